@@ -1,0 +1,71 @@
+// The Larkvault executable: owns the process, the main window, the QML engine and
+// the four channels, and runs the application library loaded at run time.
+#include "binary_messenger.h"
+#include "channels/channel_registry.h"
+#include "engine_interface.h"
+#include "host_application.h"
+#include "main_window.h"
+
+#include <QLibrary>
+
+#include <cstdio>
+
+namespace {
+
+QString appLibraryPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/liblarkvault_app.so");
+}
+
+bool quitAfterFirstFrameRequested()
+{
+    return QCoreApplication::arguments().contains(QStringLiteral("--quit-after-first-frame"))
+        || !qEnvironmentVariableIsEmpty("LVT_QUIT_AFTER_FIRST_FRAME");
+}
+
+// LVT_SCREENSHOT=FILE: save the first frame that shows the root view, then quit.
+QString screenshotRequested()
+{
+    return qEnvironmentVariable("LVT_SCREENSHOT");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Recognition is several times faster single-threaded, and libgomp reads this
+    // only once, when it loads.
+    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
+        qputenv("OMP_THREAD_LIMIT", "1");
+
+    HostApplication app(argc, argv);
+    embedding::LocalMessenger messenger;
+    MainWindow window;
+    ChannelRegistry channels(&messenger);
+
+    QLibrary library(appLibraryPath());
+    const auto entry = reinterpret_cast<LarkvaultAppMain>(library.resolve(LARKVAULT_APP_MAIN_SYMBOL));
+    if (!entry) {
+        std::fprintf(stderr, "Larkvault: could not load the application library: %s\n",
+                     qPrintable(library.errorString()));
+        return 1;
+    }
+
+    const QString screenshot = screenshotRequested();
+    if (quitAfterFirstFrameRequested() || !screenshot.isEmpty()) {
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&window, screenshot] {
+            if (!window.rootObject())
+                return;
+            if (!screenshot.isEmpty() && !window.grabWindow().save(screenshot))
+                std::fprintf(stderr, "Larkvault: could not save the screenshot\n");
+            QCoreApplication::quit();
+        });
+    }
+
+    const LarkvaultEngine engine{window.engine(), &window, &messenger,
+                                 &HostApplication::setUncaughtErrorHandler};
+    window.show();
+    if (entry(&engine) != 0)
+        return 1;
+    return app.exec();
+}
