@@ -98,15 +98,30 @@ TEST(MethodChannel, HandlerAnswersArrive)
     };
     const EncodableValue arguments = EncodableMap{{"name", "messages"}, {"size", std::int64_t(1) << 40}};
     const std::vector<Case> cases = {
-        {"echoes its arguments", [](const MethodCall &c, MethodResultReply r) { r.success(c.arguments); },
-         Kind::Success, arguments, {}},
-        {"answers the method name", [](const MethodCall &c, MethodResultReply r) { r.success(c.method); },
-         Kind::Success, "ask", {}},
-        {"error", [](const MethodCall &, MethodResultReply r) { r.error("denied", "no", 4); }, Kind::Error, {},
+        {"echoes its arguments",
+         [](const MethodCall &c, MethodResultReply r) { r.success(c.arguments); },
+         Kind::Success,
+         arguments,
+         {}},
+        {"answers the method name",
+         [](const MethodCall &c, MethodResultReply r) { r.success(c.method); },
+         Kind::Success,
+         "ask",
+         {}},
+        {"error",
+         [](const MethodCall &, MethodResultReply r) { r.error("denied", "no", 4); },
+         Kind::Error,
+         {},
          "denied"},
-        {"not implemented", [](const MethodCall &, MethodResultReply r) { r.notImplemented(); },
-         Kind::NotImplemented, {}, {}},
-        {"drops the reply unanswered", [](const MethodCall &, MethodResultReply) {}, Kind::NotImplemented, {},
+        {"not implemented",
+         [](const MethodCall &, MethodResultReply r) { r.notImplemented(); },
+         Kind::NotImplemented,
+         {},
+         {}},
+        {"drops the reply unanswered",
+         [](const MethodCall &, MethodResultReply) {},
+         Kind::NotImplemented,
+         {},
          {}},
         {"answers twice, the first wins",
          [](const MethodCall &, MethodResultReply r) {
@@ -114,7 +129,9 @@ TEST(MethodChannel, HandlerAnswersArrive)
              copy.success("first");
              r.error("second");
          },
-         Kind::Success, "first", {}},
+         Kind::Success,
+         "first",
+         {}},
     };
     for (const auto &c : cases) {
         LocalMessenger messenger;
@@ -130,9 +147,10 @@ TEST(MethodChannel, LateAnswerFromAnotherThreadArrivesOnTheMessengersThread)
 {
     LocalMessenger messenger;
     std::thread worker;
-    MethodChannel(&messenger, kChannel).setMethodCallHandler([&](const MethodCall &, MethodResultReply reply) {
-        worker = std::thread([reply] { reply.success("late"); });
-    });
+    MethodChannel(&messenger, kChannel)
+        .setMethodCallHandler([&](const MethodCall &, MethodResultReply reply) {
+            worker = std::thread([reply] { reply.success("late"); });
+        });
 
     const auto reply = send(messenger, StandardMethodCodec::encodeMethodCall({"ask", {}}));
     if (worker.joinable())
@@ -148,10 +166,11 @@ TEST(MethodChannel, UndecodableCallGetsNotImplemented)
 {
     LocalMessenger messenger;
     bool handlerRan = false;
-    MethodChannel(&messenger, kChannel).setMethodCallHandler([&](const MethodCall &, MethodResultReply reply) {
-        handlerRan = true;
-        reply.success();
-    });
+    MethodChannel(&messenger, kChannel)
+        .setMethodCallHandler([&](const MethodCall &, MethodResultReply reply) {
+            handlerRan = true;
+            reply.success();
+        });
     const auto reply = send(messenger, QByteArray("\x07\x09garbage", 9));
     ASSERT_TRUE(reply->answered);
     EXPECT_FALSE(handlerRan);

@@ -43,8 +43,10 @@ EncodableValue everyKind()
                         QString(),
                         QByteArray(),
                         inner};
-    return EncodableMap{{"list", mixed}, {"nested", EncodableList{EncodableList{EncodableMap{{"k", 1.5}}}}},
-                        {EncodableValue(2.5), "double key"}, {QByteArray("key"), false}};
+    return EncodableMap{{"list", mixed},
+                        {"nested", EncodableList{EncodableList{EncodableMap{{"k", 1.5}}}}},
+                        {EncodableValue(2.5), "double key"},
+                        {QByteArray("key"), false}};
 }
 
 } // namespace
@@ -52,8 +54,18 @@ EncodableValue everyKind()
 TEST(StandardMessageCodec, RoundTripsEveryKindOfValue)
 {
     const std::vector<EncodableValue> cases = {
-        EncodableValue(), true, false, EncodableValue(-1), EncodableValue(std::int64_t(1) << 40), 0.1,
-        std::nan(""), "", QStringLiteral("ü"), QByteArray(300, 'b'), EncodableList{}, EncodableMap{},
+        EncodableValue(),
+        true,
+        false,
+        EncodableValue(-1),
+        EncodableValue(std::int64_t(1) << 40),
+        0.1,
+        std::nan(""),
+        "",
+        QStringLiteral("ü"),
+        QByteArray(300, 'b'),
+        EncodableList{},
+        EncodableMap{},
         everyKind(),
     };
     for (const auto &value : cases) {
@@ -66,8 +78,8 @@ TEST(StandardMessageCodec, RoundTripsEveryKindOfValue)
 TEST(StandardMessageCodec, KeepsKindsApart)
 {
     // Equal-looking values of different kinds must not collapse into one another.
-    const auto decoded = StandardMessageCodec::decode(StandardMessageCodec::encode(
-        EncodableList{EncodableValue(1), 1.0, "1", QByteArray("1"), true}));
+    const auto decoded = StandardMessageCodec::decode(
+        StandardMessageCodec::encode(EncodableList{EncodableValue(1), 1.0, "1", QByteArray("1"), true}));
     ASSERT_TRUE(decoded);
     const auto &list = *decoded->toList();
     EXPECT_TRUE(list[0].is<std::int64_t>());
@@ -210,8 +222,8 @@ TEST(StandardMethodCodec, CallIsNameThenArguments)
     EXPECT_EQ(decoded->method, call.method);
     EXPECT_EQ(decoded->arguments, call.arguments);
 
-    for (const QByteArray &bad : {QByteArray(), bytes({7, 1, 'a'}), bytes({3, 1, 0, 0, 0, 0}),
-                                  encoded + char(0), encoded.chopped(1)})
+    for (const QByteArray &bad :
+         {QByteArray(), bytes({7, 1, 'a'}), bytes({3, 1, 0, 0, 0, 0}), encoded + char(0), encoded.chopped(1)})
         EXPECT_FALSE(StandardMethodCodec::decodeMethodCall(bad)) << bad.toHex(' ').constData();
 }
 
@@ -243,8 +255,8 @@ TEST(StandardMethodCodec, ReplyEnvelopes)
     EXPECT_EQ(StandardMethodCodec::decodeReply(StandardMethodCodec::encodeNotImplemented()).kind,
               Kind::NotImplemented);
 
-    for (const QByteArray &bad : {bytes({2}), bytes({0}), bytes({0, 0, 0}), bytes({1, 0, 0, 0}),
-                                  bytes({1, 7, 1, 'a', 0})}) {
+    for (const QByteArray &bad :
+         {bytes({2}), bytes({0}), bytes({0, 0, 0}), bytes({1, 0, 0, 0}), bytes({1, 7, 1, 'a', 0})}) {
         const auto result = StandardMethodCodec::decodeReply(bad);
         EXPECT_EQ(result.kind, Kind::Error) << bad.toHex(' ').constData();
         EXPECT_EQ(result.errorCode, "decode-failure");
