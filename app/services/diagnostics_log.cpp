@@ -121,13 +121,15 @@ void append(const QString &line)
 
 LoggedError LoggedError::from(const std::exception &error)
 {
-    // The readable type name ("std::runtime_error"), not the mangled one.
-    const char *mangled = typeid(error).name();
+    return {readableTypeName(typeid(error).name()), QString::fromUtf8(error.what())};
+}
+
+QString LoggedError::readableTypeName(const char *mangledName)
+{
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return {QString::fromUtf8(status == 0 && readable ? readable.get() : mangled),
-            QString::fromUtf8(error.what())};
+        abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), &std::free);
+    return QString::fromUtf8(status == 0 && readable ? readable.get() : mangledName);
 }
 
 void DiagnosticsLog::event(const QString &name, const LogFields &fields)

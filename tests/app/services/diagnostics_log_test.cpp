@@ -160,6 +160,10 @@ TEST_F(DiagnosticsLogTest, CaughtErrorsAreNamedByTheirType)
     EXPECT_EQ(error.text, "bad");
     DiagnosticsLog::failure("load.failed", error);
     EXPECT_EQ(DiagnosticsLog::entries().first(), kTime + "load.failed error=std::invalid_argument");
+
+    // Names handed over as text, as the host does for errors escaping an event.
+    EXPECT_EQ(LoggedError::readableTypeName("N6SQLite9ExceptionE"), "SQLite::Exception");
+    EXPECT_EQ(LoggedError::readableTypeName("unknown"), "unknown");
 }
 
 TEST_F(DiagnosticsLogTest, ScrubbingKeepsWhatIsBelowTheHomeFolder)
