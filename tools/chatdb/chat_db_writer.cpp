@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <SQLiteCpp/Transaction.h>
+
 #include <sqlite3.h>
 
 namespace chatdb {
@@ -47,11 +49,12 @@ bool prepareSchema(SQLite::Database &db, bool fresh, bool deferIndexes)
 {
     if (!fresh)
         return false;
+    SQLite::Transaction transaction(db);
     createChatDbTables(db);
-    if (deferIndexes)
-        return true;
-    createChatDbIndexes(db);
-    return false;
+    if (!deferIndexes)
+        createChatDbIndexes(db);
+    transaction.commit();
+    return deferIndexes;
 }
 
 } // namespace

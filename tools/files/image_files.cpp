@@ -39,6 +39,8 @@ bool writeHeic(const QImage &image, const QString &path, int quality)
         return false;
     std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(rawEncoder, heif_encoder_release);
     heif_encoder_set_lossy_quality(rawEncoder, quality);
+    // The fastest preset is several times quicker and still sharp enough for text.
+    heif_encoder_set_parameter_string(rawEncoder, "preset", "ultrafast");
     if (heif_context_encode_image(context.get(), raw, rawEncoder, nullptr, nullptr).code != heif_error_Ok)
         return false;
     return heif_context_write_to_file(context.get(), path.toLocal8Bit().constData()).code == heif_error_Ok;
