@@ -18,7 +18,7 @@ namespace {
 
 void logUncaughtError(const char *typeName, const char *message)
 {
-    const LoggedError error{QString::fromUtf8(typeName), QString::fromUtf8(message)};
+    const LoggedError error{LoggedError::readableTypeName(typeName), QString::fromUtf8(message)};
     // The log belongs to the UI thread; an error may surface on another.
     QMetaObject::invokeMethod(qApp, [error] { DiagnosticsLog::failure(QStringLiteral("uncaught.error"), error); },
                               Qt::AutoConnection);
