@@ -118,7 +118,8 @@ QList<CastConversation> buildConversations()
     list << group(QStringLiteral("unnamed-eight"), QStringLiteral("chat371625904418273645"), std::nullopt,
                   {5, 9, 13, 14, 22, 23, 24, 29}, 2,
                   {en, QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("ja"), QStringLiteral("ru"),
-                   QStringLiteral("tr"), QStringLiteral("zh"), QStringLiteral("es")});
+                   QStringLiteral("tr"), QStringLiteral("zh"), QStringLiteral("es"), QStringLiteral("el"),
+                   QStringLiteral("ar"), QStringLiteral("he"), QStringLiteral("ko"), QStringLiteral("th")});
     list << group(QStringLiteral("single-member"), QStringLiteral("chat580193726645019283"), QStringLiteral("Just us"),
                   {20}, 0.5, {QStringLiteral("hi"), en});
     CastConversation flatmates = group(QStringLiteral("flatmates"), QStringLiteral("chat129384756601928374"),
