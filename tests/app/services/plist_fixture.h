@@ -8,7 +8,7 @@
 #include <utility>
 
 // Property lists built with libplist for tests. Every node returned is owned by the
-// container it is put into; toBinary / toXml take the root and free it.
+// container it is put into; toBinary takes the root and free it.
 namespace plist_fixture {
 
 inline plist_t dict(std::initializer_list<std::pair<const char *, plist_t>> items)
@@ -54,17 +54,6 @@ inline QByteArray toBinary(plist_t root)
     plist_to_bin(root, &out, &length);
     QByteArray bytes(out, qsizetype(length));
     plist_to_bin_free(out);
-    plist_free(root);
-    return bytes;
-}
-
-inline QByteArray toXml(plist_t root)
-{
-    char *out = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &out, &length);
-    QByteArray bytes(out, qsizetype(length));
-    plist_to_xml_free(out);
     plist_free(root);
     return bytes;
 }
