@@ -1,5 +1,7 @@
 #include "models/search_query.h"
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

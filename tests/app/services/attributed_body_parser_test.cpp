@@ -1,5 +1,6 @@
 #include "services/attributed_body_parser.h"
 
+#include "support/qt_print.h"
 #include "typedstream_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "models/demo_contacts.h"
 #include "services/folder_grant.h"
 #include "support/event_loop.h"
+#include "support/qt_print.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,6 +31,7 @@ void writeBook(const QString &path, const QList<Person> &people, bool withEmails
 {
     QDir().mkpath(QFileInfo(path).path());
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("PRAGMA synchronous = OFF");
     db.exec("CREATE TABLE ZABCDRECORD (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, ZFIRSTNAME VARCHAR, "
             "ZMIDDLENAME VARCHAR, ZLASTNAME VARCHAR, ZNICKNAME VARCHAR, ZORGANIZATION VARCHAR)");
     db.exec("CREATE TABLE ZABCDPHONENUMBER (Z_PK INTEGER PRIMARY KEY, ZOWNER INTEGER, ZFULLNUMBER VARCHAR, "

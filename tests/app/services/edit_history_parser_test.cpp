@@ -1,6 +1,7 @@
 #include "services/edit_history_parser.h"
 
 #include "plist_fixture.h"
+#include "support/qt_print.h"
 #include "typedstream_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "services/phone_search.h"
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "plist_fixture.h"
 #include "services/plist_xml.h"
+#include "support/qt_print.h"
 
 #include <QFile>
 #include <QTemporaryDir>
