@@ -71,9 +71,9 @@ bool writePdf(const QString &path, const QList<PdfPage> &pages, const QString &t
 QString lockPdf(const QString &source, const QString &target, const QString &userPassword)
 {
     QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), userPassword,
-                                        userPassword + QStringLiteral("-owner"), QStringLiteral("256"),
-                                        QStringLiteral("--"), source, target});
+    qpdf.start(QStringLiteral("qpdf"),
+               {QStringLiteral("--encrypt"), userPassword, userPassword + QStringLiteral("-owner"),
+                QStringLiteral("256"), QStringLiteral("--"), source, target});
     if (!qpdf.waitForFinished(60000))
         return QStringLiteral("qpdf did not finish: ") + qpdf.errorString();
     if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0)
