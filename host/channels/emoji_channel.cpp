@@ -25,9 +25,8 @@ constexpr int kDotsPerMeter = 2835;
 QFont emojiFont(double pointSize)
 {
     static const QString family = QStringLiteral("Noto Color Emoji");
-    QFont font = QFontDatabase::families().contains(family)
-        ? QFont(family)
-        : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    static const bool installed = QFontDatabase::families().contains(family);
+    QFont font = installed ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(pointSize);
     return font;
 }

@@ -49,6 +49,12 @@ VisionChannel::VisionChannel()
     pool_.setExpiryTimeout(-1);
 }
 
+VisionChannel::~VisionChannel()
+{
+    closing_ = true;
+    pool_.clear();
+}
+
 void VisionChannel::handle(const embedding::MethodCall &call,
                            const embedding::MethodResultReply &reply)
 {
@@ -71,8 +77,8 @@ void VisionChannel::handle(const embedding::MethodCall &call,
         work = [path = *path] { return VisionOperations::readPdfText(path); };
     } else if (call.method == QLatin1String("recognizePdfPages")) {
         const double dpi = numberArgument(arguments, "dpi").value_or(kDefaultDpi);
-        work = [path = *path, dpi, pages = pageList(arguments)] {
-            return VisionOperations::recognizePdfPages(path, dpi, pages);
+        work = [path = *path, dpi, pages = pageList(arguments), closing = &closing_] {
+            return VisionOperations::recognizePdfPages(path, dpi, pages, *closing);
         };
     } else {
         reply.notImplemented();

@@ -86,24 +86,28 @@ EncodableValue readPdfText(const QString &path)
 }
 
 EncodableValue recognizePdfPages(const QString &path, double dpi,
-                                 const std::optional<std::vector<std::int64_t>> &pages)
+                                 const std::optional<std::vector<std::int64_t>> &pages,
+                                 const std::atomic_bool &stop)
 {
     const auto document = PdfPages::open(path);
     if (!document)
         return {};
     const int count = document->numPages();
-    EncodableList elements;
-    const auto recognize = [&](int index) {
-        elements.push_back(recognizePage(*document, index, dpi));
-    };
+    std::vector<int> wanted;
     if (pages) {
         for (const std::int64_t index : *pages) {
             if (index >= 0 && index < count)
-                recognize(static_cast<int>(index));
+                wanted.push_back(static_cast<int>(index));
         }
     } else {
         for (int index = 0; index < count; ++index)
-            recognize(index);
+            wanted.push_back(index);
+    }
+    EncodableList elements;
+    for (const int index : wanted) {
+        if (stop)
+            return {};
+        elements.push_back(recognizePage(*document, index, dpi));
     }
     return EncodableMap{{"pages", std::move(elements)}};
 }

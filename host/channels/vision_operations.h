@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -18,8 +19,10 @@ embedding::EncodableValue recognizeImageFile(const QString &path, TextRecognizer
 embedding::EncodableValue readPdfText(const QString &path);
 
 // pages: indexes in the order wanted (out-of-range ones are left out); nothing
-// means every page.
+// means every page. Once stop is set no further page is started and the answer
+// is null.
 embedding::EncodableValue recognizePdfPages(const QString &path, double dpi,
-                                            const std::optional<std::vector<std::int64_t>> &pages);
+                                            const std::optional<std::vector<std::int64_t>> &pages,
+                                            const std::atomic_bool &stop);
 
 } // namespace VisionOperations

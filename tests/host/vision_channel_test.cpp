@@ -116,6 +116,15 @@ TEST_F(VisionChannelTest, ObservationsAreLinesInReadingOrderWithTopLeftBoxes)
     EXPECT_GT(*observations[1].find("top")->toDouble(), 0.5);
 }
 
+TEST_F(VisionChannelTest, APictureWithoutTextHasNoObservations)
+{
+    QImage blank(800, 600, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const MethodResult result = recognize(savePicture(blank, QStringLiteral("blank.png")));
+    ASSERT_TRUE(result.successValue());
+    EXPECT_EQ(*result.value.find("observations"), EncodableValue(EncodableList{}));
+}
+
 TEST_F(VisionChannelTest, StoredOrientationIsAppliedButTheStoredSizeIsReported)
 {
     const QImage upright = textImage({kSentence, kSecondLine}, QSize(1400, 400));
@@ -289,6 +298,17 @@ TEST_F(PdfVisionTest, PagesThatCannotBeRenderedGiveZeroElements)
                                              {"milliseconds", 0.0},
                                              {"observations", EncodableList{}}};
     EXPECT_EQ(result.value, EncodableValue(EncodableMap{{"pages", EncodableList{zero}}}));
+}
+
+TEST_F(PdfVisionTest, ClosingTheHostDoesNotWaitForTheRemainingPages)
+{
+    const QString many = path(QStringLiteral("many.pdf"));
+    ASSERT_TRUE(writePdf(many, QStringList(12, QStringLiteral("A page with a few words on it"))));
+    const auto pending = send(kVision, QStringLiteral("recognizePdfPages"), EncodableMap{{"path", many}});
+    QCoreApplication::processEvents(); // the call reaches the channel
+    restartHost();
+    ASSERT_TRUE(waitFor(pending));
+    EXPECT_FALSE(pending.result().successValue());
 }
 
 } // namespace
