@@ -11,6 +11,9 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
+// Generated with the QML module of the core library.
+void qml_register_types_Larkvault();
+
 namespace {
 
 void logUncaughtError(const char *typeName, const char *message)
@@ -42,6 +45,7 @@ void prepareToolkit(const LarkvaultEngine &host)
     QFont font = QGuiApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")});
     QGuiApplication::setFont(font);
+    qml_register_types_Larkvault();
     host.engine->addImportPath(QStringLiteral("qrc:/"));
 }
 
