@@ -5,6 +5,7 @@
 #include "engine_interface.h"
 #include "host_application.h"
 #include "main_window.h"
+#include "vision_probe.h"
 
 #include <QLibrary>
 
@@ -33,12 +34,13 @@ QString screenshotRequested()
 
 int main(int argc, char **argv)
 {
-    // Recognition is several times faster single-threaded, and libgomp reads this
-    // only once, when it loads.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
+    const auto probeFile = VisionProbe::requestedFile(argc, argv);
+    if (probeFile)
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe
 
     HostApplication app(argc, argv);
+    if (probeFile)
+        return VisionProbe::run(*probeFile);
     embedding::LocalMessenger messenger;
     MainWindow window;
     ChannelRegistry channels(&messenger);

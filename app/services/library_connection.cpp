@@ -16,9 +16,12 @@ void probe(SQLite::Database &db)
         throw SQLite::Exception("file is empty, not a database", SQLITE_NOTADB);
 }
 
+// A writer holding a rollback-journal lock is waited for briefly rather than refused.
+constexpr int kBusyTimeoutMs = 1000;
+
 std::unique_ptr<SQLite::Database> openWith(const std::string &name, int flags)
 {
-    auto db = std::make_unique<SQLite::Database>(name, flags);
+    auto db = std::make_unique<SQLite::Database>(name, flags, kBusyTimeoutMs);
     probe(*db);
     return db;
 }

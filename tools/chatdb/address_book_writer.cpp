@@ -58,12 +58,40 @@ QString digitsOf(const QString &number)
     return digits;
 }
 
+// One phone number or e-mail address of a card; derived is the last four digits or the
+// normalised address.
+struct CardValue {
+    int key;
+    int entity;
+    int order;
+    int owner;
+    QString value;
+    QString derived;
+    QString uniqueId;
+};
+
+void insertValue(SQLite::Statement &statement, const CardValue &v)
+{
+    statement.bind(1, v.key);
+    statement.bind(2, v.entity);
+    statement.bind(3, v.order == 0 ? 1 : 0);
+    statement.bind(4, v.order);
+    statement.bind(5, v.owner);
+    statement.bind(6, v.owner);
+    statement.bind(7, v.value.toStdString());
+    statement.bind(8, v.derived.toStdString());
+    statement.bind(9, v.uniqueId.toStdString());
+    statement.exec();
+    statement.reset();
+}
+
 } // namespace
 
 void writeAddressBook(const QString &path, const QList<AddressCard> &cards)
 {
     QFile::remove(path);
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("PRAGMA synchronous = OFF"); // a generated file; a crash just means writing it again
     SQLite::Transaction transaction(db);
     db.exec(kSchema);
     SQLite::Statement record(db, "INSERT INTO ZABCDRECORD (Z_PK, Z_ENT, Z_OPT, ZFIRSTNAME, "
@@ -83,8 +111,10 @@ void writeAddressBook(const QString &path, const QList<AddressCard> &cards)
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const AddressCard &card = cards.at(i);
         const int owner = int(i) + 1;
-        const QString cardId = ChatDbWriter::stableGuid(
-            QStringLiteral("card:%1:%2 %3 %4").arg(owner).arg(card.firstName, card.lastName, card.organization));
+        const QString cardId =
+            ChatDbWriter::stableGuid(QStringLiteral("card:%1:%2 %3 %4")
+                                         .arg(owner)
+                                         .arg(card.firstName, card.lastName, card.organization));
         record.bind(1, owner);
         record.bind(2, kContactEntity);
         bindOptional(record, 3, card.firstName);
@@ -98,35 +128,23 @@ void writeAddressBook(const QString &path, const QList<AddressCard> &cards)
         record.exec();
         record.reset();
         for (qsizetype n = 0; n < card.phones.size(); ++n) {
-            phone.bind(1, ++phoneKey);
-            phone.bind(2, kPhoneEntity);
-            phone.bind(3, n == 0 ? 1 : 0);
-            phone.bind(4, int(n));
-            phone.bind(5, owner);
-            phone.bind(6, owner);
-            phone.bind(7, card.phones.at(n).toStdString());
-            phone.bind(8, digitsOf(card.phones.at(n)).right(4).toStdString());
-            phone.bind(9, ChatDbWriter::stableGuid(cardId + card.phones.at(n)).toStdString());
-            phone.exec();
-            phone.reset();
+            const QString &number = card.phones.at(n);
+            insertValue(phone, {++phoneKey, kPhoneEntity, int(n), owner, number, digitsOf(number).right(4),
+                                ChatDbWriter::stableGuid(cardId + number)});
         }
         for (qsizetype n = 0; n < card.emails.size(); ++n) {
-            email.bind(1, ++emailKey);
-            email.bind(2, kEmailEntity);
-            email.bind(3, n == 0 ? 1 : 0);
-            email.bind(4, int(n));
-            email.bind(5, owner);
-            email.bind(6, owner);
-            email.bind(7, card.emails.at(n).toStdString());
-            email.bind(8, card.emails.at(n).toLower().toStdString());
-            email.bind(9, ChatDbWriter::stableGuid(cardId + card.emails.at(n)).toStdString());
-            email.exec();
-            email.reset();
+            const QString &address = card.emails.at(n);
+            insertValue(email, {++emailKey, kEmailEntity, int(n), owner, address, address.toLower(),
+                                ChatDbWriter::stableGuid(cardId + address)});
         }
     }
-    db.exec("UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(cards.size()) + " WHERE Z_ENT = 22;"
-            "UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(phoneKey) + " WHERE Z_ENT = 23;"
-            "UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(emailKey) + " WHERE Z_ENT = 24;");
+    db.exec("UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(cards.size()) +
+            " WHERE Z_ENT = 22;"
+            "UPDATE Z_PRIMARYKEY SET Z_MAX = " +
+            std::to_string(phoneKey) +
+            " WHERE Z_ENT = 23;"
+            "UPDATE Z_PRIMARYKEY SET Z_MAX = " +
+            std::to_string(emailKey) + " WHERE Z_ENT = 24;");
     transaction.commit();
 }
 
