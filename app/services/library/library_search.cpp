@@ -20,7 +20,6 @@ namespace {
 
 constexpr qsizetype kMaxResults = 200;
 constexpr qsizetype kChunk = 500;
-constexpr qint64 kNewestWindow = 20000;
 
 constexpr const char *kNotUnsent = "(m.date_retracted IS NULL OR m.date_retracted = 0)";
 
@@ -162,12 +161,12 @@ private:
     QList<SearchResult> results_;
 };
 
-// The date of the newest-window's oldest message, when the library has more messages.
-std::optional<qint64> newestWindowStart(SQLite::Database &db)
+// The date of the oldest of the newest `size` messages, when the library has more.
+std::optional<qint64> newestWindowStart(SQLite::Database &db, qint64 size)
 {
     SQLite::Statement statement(db, "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
                                     "OFFSET ?");
-    statement.bind(1, static_cast<int64_t>(kNewestWindow - 1));
+    statement.bind(1, static_cast<int64_t>(size - 1));
     if (!statement.executeStep())
         return std::nullopt;
     return statement.getColumn(0).getInt64();
@@ -213,7 +212,7 @@ void registerBlobTest(SQLite::Database &db)
 }
 
 QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
-                                   bool attachmentsOnly)
+                                   bool attachmentsOnly, qint64 newestWindow)
 {
     const QStringList needles = SearchQuery::parse(query).needles();
     if (needles.isEmpty())
@@ -229,7 +228,7 @@ QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, c
     // the few hits read faster than the index. So a search of the whole library walks the
     // newest messages first and scans the older ones only when it must. The two slices
     // follow each other in the order, so the hits are the same.
-    const std::optional<qint64> windowStart = condition->sql.empty() ? newestWindowStart(db) : std::nullopt;
+    const std::optional<qint64> windowStart = condition->sql.empty() ? newestWindowStart(db, newestWindow) : std::nullopt;
     if (!windowStart) {
         search.walk("message m", {}, {});
         return search.take();
