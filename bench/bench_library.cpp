@@ -10,7 +10,8 @@ const BenchLibrary &BenchLibrary::get()
 {
     static const BenchLibrary library = [] {
         const QString dir = qEnvironmentVariable("LVT_BENCH_DIR", QStringLiteral("/tmp/larkvault-bench"));
-        BenchLibrary made{dir + QStringLiteral("/lib1m"), dir + QStringLiteral("/lib1m/Library/Messages/chat.db")};
+        BenchLibrary made{dir + QStringLiteral("/lib1m"),
+                          dir + QStringLiteral("/lib1m/Library/Messages/chat.db")};
         // The manifest is written last: without it the library is incomplete.
         if (!QFileInfo::exists(made.root + QStringLiteral("/manifest.json"))) {
             std::fprintf(stderr, "Generating the benchmark library in %s …\n", qPrintable(made.root));

@@ -50,10 +50,11 @@ const PagingTarget &PagingTarget::get()
         RawSqlite db(library.database);
         best.handleIds = ids(db, "SELECT ROWID FROM handle WHERE id = ?", best.range.key);
         best.chatIds = ids(db, "SELECT ROWID FROM chat WHERE chat_identifier = ?", best.range.key);
-        best.oldestRowId = service.getMessages(best.range, {.limit = 1, .offset = 0, .newestFirst = false}, nullptr)
-                               .result()
-                               .first()
-                               .rowid;
+        best.oldestRowId =
+            service.getMessages(best.range, {.limit = 1, .offset = 0, .newestFirst = false}, nullptr)
+                .result()
+                .first()
+                .rowid;
         return best;
     }();
     return target;

@@ -23,8 +23,9 @@ constexpr double kListingBudgetMs = 300;
 void fingerprintFloor()
 {
     RawSqlite db(BenchLibrary::get().database);
-    db.stepAll("SELECT (SELECT MAX(ROWID) FROM message), (SELECT MAX(ROWID) FROM attachment), (SELECT COUNT(*) FROM "
-               "attachment), MAX(date_edited), MAX(date_retracted) FROM message");
+    db.stepAll(
+        "SELECT (SELECT MAX(ROWID) FROM message), (SELECT MAX(ROWID) FROM attachment), (SELECT COUNT(*) FROM "
+        "attachment), MAX(date_edited), MAX(date_retracted) FROM message");
 }
 
 void listingFloor()
@@ -33,12 +34,13 @@ void listingFloor()
     const std::string folder = QFile::encodeName(path.chopped(8)).toStdString(); // without "/chat.db"
     RawSqlite db(path);
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db.handle(),
-                       "SELECT a.ROWID, MIN(m.ROWID), a.filename, a.mime_type FROM attachment a JOIN "
-                       "message_attachment_join maj ON maj.attachment_id = a.ROWID JOIN message m ON m.ROWID = "
-                       "maj.message_id WHERE a.filename IS NOT NULL AND a.filename != '' AND (m.date_retracted IS "
-                       "NULL OR m.date_retracted = 0) GROUP BY a.ROWID ORDER BY a.ROWID",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(
+        db.handle(),
+        "SELECT a.ROWID, MIN(m.ROWID), a.filename, a.mime_type FROM attachment a JOIN "
+        "message_attachment_join maj ON maj.attachment_id = a.ROWID JOIN message m ON m.ROWID = "
+        "maj.message_id WHERE a.filename IS NOT NULL AND a.filename != '' AND (m.date_retracted IS "
+        "NULL OR m.date_retracted = 0) GROUP BY a.ROWID ORDER BY a.ROWID",
+        -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         const auto *filename = reinterpret_cast<const char *>(sqlite3_column_text(statement, 2));
         const std::string file = folder + "/" + (filename + std::strlen("~/Library/Messages/"));
@@ -62,7 +64,10 @@ void fingerprintChanged(benchmark::State &state)
 {
     againstFloor(
         state, 0,
-        [&] { benchmark::DoNotOptimize(DatabaseService(BenchLibrary::get().database).libraryFingerprint().result()); },
+        [&] {
+            benchmark::DoNotOptimize(
+                DatabaseService(BenchLibrary::get().database).libraryFingerprint().result());
+        },
         fingerprintFloor);
 }
 

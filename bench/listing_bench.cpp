@@ -25,35 +25,41 @@ void bareReads(const QString &path)
 void bestSql(const QString &path)
 {
     RawSqlite db(path);
-    db.stepAll("SELECT h.ROWID, h.id, h.service, (SELECT MAX(date) FROM message WHERE handle_id = h.ROWID) AS d "
-               "FROM handle h WHERE EXISTS (SELECT 1 FROM message m WHERE m.handle_id = h.ROWID AND (NOT EXISTS "
-               "(SELECT 1 FROM chat_message_join j WHERE j.message_id = m.ROWID) OR EXISTS (SELECT 1 FROM "
-               "chat_message_join j LEFT JOIN chat c ON c.ROWID = j.chat_id WHERE j.message_id = m.ROWID AND "
-               "COALESCE(c.chat_identifier, '') NOT LIKE 'chat%'))) ORDER BY d DESC");
-    db.stepAll("SELECT h.ROWID, h.id, h.service, MAX(m.date) AS d FROM handle h JOIN chat c ON c.chat_identifier = "
-               "h.id JOIN chat_message_join j ON j.chat_id = c.ROWID JOIN message m ON m.ROWID = j.message_id "
-               "GROUP BY h.ROWID ORDER BY d DESC");
-    db.stepAll("SELECT c.ROWID, c.chat_identifier, c.display_name, c.service_name, (SELECT MAX(m.date) FROM "
-               "chat_message_join j JOIN message m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) AS d FROM "
-               "chat c WHERE c.chat_identifier LIKE 'chat%' AND (SELECT COUNT(DISTINCT handle_id) FROM "
-               "chat_handle_join WHERE chat_id = c.ROWID) > 1 AND EXISTS (SELECT 1 FROM chat_message_join j JOIN message "
-               "m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) ORDER BY d DESC");
+    db.stepAll(
+        "SELECT h.ROWID, h.id, h.service, (SELECT MAX(date) FROM message WHERE handle_id = h.ROWID) AS d "
+        "FROM handle h WHERE EXISTS (SELECT 1 FROM message m WHERE m.handle_id = h.ROWID AND (NOT EXISTS "
+        "(SELECT 1 FROM chat_message_join j WHERE j.message_id = m.ROWID) OR EXISTS (SELECT 1 FROM "
+        "chat_message_join j LEFT JOIN chat c ON c.ROWID = j.chat_id WHERE j.message_id = m.ROWID AND "
+        "COALESCE(c.chat_identifier, '') NOT LIKE 'chat%'))) ORDER BY d DESC");
+    db.stepAll(
+        "SELECT h.ROWID, h.id, h.service, MAX(m.date) AS d FROM handle h JOIN chat c ON c.chat_identifier = "
+        "h.id JOIN chat_message_join j ON j.chat_id = c.ROWID JOIN message m ON m.ROWID = j.message_id "
+        "GROUP BY h.ROWID ORDER BY d DESC");
+    db.stepAll(
+        "SELECT c.ROWID, c.chat_identifier, c.display_name, c.service_name, (SELECT MAX(m.date) FROM "
+        "chat_message_join j JOIN message m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) AS d FROM "
+        "chat c WHERE c.chat_identifier LIKE 'chat%' AND (SELECT COUNT(DISTINCT handle_id) FROM "
+        "chat_handle_join WHERE chat_id = c.ROWID) > 1 AND EXISTS (SELECT 1 FROM chat_message_join j JOIN "
+        "message "
+        "m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) ORDER BY d DESC");
 }
 
 void getConversations(benchmark::State &state)
 {
     const QString path = BenchLibrary::get().database;
     const DatabaseService service(path);
-    againstFloor(state, kBudgetMs, [&] { benchmark::DoNotOptimize(service.getConversations().result()); },
-                 [&] { bareReads(path); });
+    againstFloor(
+        state, kBudgetMs, [&] { benchmark::DoNotOptimize(service.getConversations().result()); },
+        [&] { bareReads(path); });
 }
 
 void getConversationsBestSql(benchmark::State &state)
 {
     const QString path = BenchLibrary::get().database;
     const DatabaseService service(path);
-    againstFloor(state, kBudgetMs, [&] { benchmark::DoNotOptimize(service.getConversations().result()); },
-                 [&] { bestSql(path); });
+    againstFloor(
+        state, kBudgetMs, [&] { benchmark::DoNotOptimize(service.getConversations().result()); },
+        [&] { bestSql(path); });
 }
 
 } // namespace

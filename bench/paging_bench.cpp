@@ -17,8 +17,10 @@ constexpr int kPage = 200;
 
 QByteArray orderedUnion(const PagingTarget &target)
 {
-    return "SELECT m.ROWID AS rid, m.date AS d FROM message m WHERE m.handle_id IN (" + idList(target.handleIds) +
-           ") UNION SELECT m.ROWID, m.date FROM message m JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
+    return "SELECT m.ROWID AS rid, m.date AS d FROM message m WHERE m.handle_id IN (" +
+           idList(target.handleIds) +
+           ") UNION SELECT m.ROWID, m.date FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
+           "m.ROWID "
            "WHERE cmj.chat_id IN (" +
            idList(target.chatIds) + ") ORDER BY d DESC, rid DESC";
 }
@@ -102,7 +104,8 @@ void positionOfMessage(benchmark::State &state)
     againstFloor(
         state, kPositionBudgetMs,
         [&] {
-            benchmark::DoNotOptimize(service.positionOfMessage(target.range, target.oldestRowId, true).result());
+            benchmark::DoNotOptimize(
+                service.positionOfMessage(target.range, target.oldestRowId, true).result());
         },
         [&] { positionFloor(target); });
 }

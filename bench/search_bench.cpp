@@ -16,8 +16,8 @@ constexpr double kTwoWordBudgetMs = 600;
 
 // The candidates of one slice, newest first, with the hit rows of the first ones walked;
 // answers how many were walked.
-int walkSlice(RawSqlite &db, const QStringList &needles, const char *table, const char *slice, long long windowStart,
-              int wanted)
+int walkSlice(RawSqlite &db, const QStringList &needles, const char *table, const char *slice,
+              long long windowStart, int wanted)
 {
     QByteArray likes;
     QByteArray tests;
@@ -27,8 +27,8 @@ int walkSlice(RawSqlite &db, const QStringList &needles, const char *table, cons
     }
     const QByteArray sql = QByteArray("SELECT m.ROWID FROM ") + table +
                            " WHERE (m.date_retracted IS NULL OR m.date_retracted = 0) AND ((" + likes +
-                           ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + tests + "))" +
-                           slice + " ORDER BY m.date DESC, m.ROWID DESC";
+                           ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + tests +
+                           "))" + slice + " ORDER BY m.date DESC, m.ROWID DESC";
     sqlite3_stmt *found = nullptr;
     sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &found, nullptr);
     QByteArrayList values;
@@ -40,13 +40,14 @@ int walkSlice(RawSqlite &db, const QStringList &needles, const char *table, cons
         sqlite3_bind_text(found, i + 1, values.at(i).constData(), int(values.at(i).size()), SQLITE_STATIC);
     sqlite3_bind_int64(found, int(values.size()) + 1, windowStart);
     sqlite3_stmt *row = nullptr;
-    sqlite3_prepare_v2(db.handle(),
-                       "SELECT m.ROWID, m.date, m.is_from_me, m.date_edited, COALESCE(h.id, ''), "
-                       "COALESCE(h.service, ''), COALESCE(c.chat_identifier, ''), c.display_name, m.text, "
-                       "m.attributedBody FROM message m LEFT JOIN handle h ON m.handle_id = h.ROWID LEFT JOIN chat c "
-                       "ON c.ROWID = (SELECT MIN(cmj.chat_id) FROM chat_message_join cmj WHERE cmj.message_id = "
-                       "m.ROWID) WHERE m.ROWID = ?",
-                       -1, &row, nullptr);
+    sqlite3_prepare_v2(
+        db.handle(),
+        "SELECT m.ROWID, m.date, m.is_from_me, m.date_edited, COALESCE(h.id, ''), "
+        "COALESCE(h.service, ''), COALESCE(c.chat_identifier, ''), c.display_name, m.text, "
+        "m.attributedBody FROM message m LEFT JOIN handle h ON m.handle_id = h.ROWID LEFT JOIN chat c "
+        "ON c.ROWID = (SELECT MIN(cmj.chat_id) FROM chat_message_join cmj WHERE cmj.message_id = "
+        "m.ROWID) WHERE m.ROWID = ?",
+        -1, &row, nullptr);
     int walked = 0;
     for (; walked < wanted && sqlite3_step(found) == SQLITE_ROW; ++walked) {
         sqlite3_reset(row);
@@ -65,8 +66,10 @@ void searchFloor(const QStringList &needles)
     RawSqlite db(BenchLibrary::get().database);
     db.registerBlobTest();
     sqlite3_stmt *window = nullptr;
-    sqlite3_prepare_v2(db.handle(), "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
-                                    "OFFSET 19999", -1, &window, nullptr);
+    sqlite3_prepare_v2(db.handle(),
+                       "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
+                       "OFFSET 19999",
+                       -1, &window, nullptr);
     sqlite3_step(window);
     const long long windowStart = sqlite3_column_int64(window, 0);
     sqlite3_finalize(window);
@@ -80,8 +83,7 @@ void searchMessages(benchmark::State &state, const QString &query, double budget
 {
     const DatabaseService service(BenchLibrary::get().database);
     againstFloor(
-        state, budgetMs,
-        [&] { benchmark::DoNotOptimize(service.searchMessages(query, {}, false).result()); },
+        state, budgetMs, [&] { benchmark::DoNotOptimize(service.searchMessages(query, {}, false).result()); },
         [&] { searchFloor(query.split(QLatin1Char(' '))); });
 }
 

@@ -153,7 +153,8 @@ QHash<qint64, ChatFacts> readChats(SQLite::Database &db)
         chat.isGroup = isGroupIdentifier(chat.identifier);
         chats.insert(statement.getColumn(0).getInt64(), chat);
     }
-    SQLite::Statement members(db, "SELECT chat_id, COUNT(DISTINCT handle_id) FROM chat_handle_join GROUP BY chat_id");
+    SQLite::Statement members(
+        db, "SELECT chat_id, COUNT(DISTINCT handle_id) FROM chat_handle_join GROUP BY chat_id");
     while (members.executeStep()) {
         if (const auto chat = chats.find(members.getColumn(0).getInt64()); chat != chats.end())
             chat->memberCount = members.getColumn(1).getInt64();
@@ -241,9 +242,11 @@ QList<GroupRow> groupChats(const QHash<qint64, ChatFacts> &chats)
     QList<GroupRow> rows;
     for (auto chat = chats.cbegin(); chat != chats.cend(); ++chat) {
         if (chat->isGroup && chat->messages.hasRows && chat->memberCount > 1)
-            rows.append({chat.key(), *chat->identifier, chat->displayName, chat->service, chat->messages.value});
+            rows.append(
+                {chat.key(), *chat->identifier, chat->displayName, chat->service, chat->messages.value});
     }
-    std::sort(rows.begin(), rows.end(), [](const GroupRow &a, const GroupRow &b) { return a.rowid < b.rowid; });
+    std::sort(rows.begin(), rows.end(),
+              [](const GroupRow &a, const GroupRow &b) { return a.rowid < b.rowid; });
     sortNewestFirst(rows);
     return rows;
 }
@@ -300,15 +303,17 @@ QStringList membersOf(SQLite::Statement &statement, qint64 chatRowId)
 
 void addGroups(SQLite::Database &db, const QList<GroupRow> &groups, ConversationMap &map)
 {
-    SQLite::Statement members(db, "SELECT h.id FROM chat_handle_join chj JOIN handle h ON h.ROWID = chj.handle_id "
-                                  "WHERE chj.chat_id = ?");
+    SQLite::Statement members(
+        db, "SELECT h.id FROM chat_handle_join chj JOIN handle h ON h.ROWID = chj.handle_id "
+            "WHERE chj.chat_id = ?");
     for (const GroupRow &group : groups) {
         if (map.contains(group.identifier))
             continue;
         const QStringList participants = membersOf(members, group.rowid);
         std::optional<QString> displayName = group.displayName;
         if (!displayName || displayName->isEmpty())
-            displayName = participants.first(std::min<qsizetype>(3, participants.size())).join(QStringLiteral(", "));
+            displayName =
+                participants.first(std::min<qsizetype>(3, participants.size())).join(QStringLiteral(", "));
         Conversation conversation;
         conversation.handle = {.id = group.identifier, .service = group.service, .isGroup = true};
         conversation.handle.displayName = displayName;
@@ -327,7 +332,8 @@ ListingRows readRows(SQLite::Database &db)
     MessageTable messages(db);
     joinChatsAndMessages(db, chats, messages);
     const QList<HandleRow> handles = readHandles(db);
-    return {handlesWithOwnMessages(handles, messages), handlesWithOwnChats(handles, chats), groupChats(chats)};
+    return {handlesWithOwnMessages(handles, messages), handlesWithOwnChats(handles, chats),
+            groupChats(chats)};
 }
 
 QList<Conversation> list(SQLite::Database &db)

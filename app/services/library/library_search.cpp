@@ -84,7 +84,8 @@ void blobContains(sqlite3_context *context, int, sqlite3_value **arguments)
         sqlite3_result_null(context);
         return;
     }
-    sqlite3_result_int(context, AttributedBodyParser::blobContainsAscii(view(arguments[0]), view(arguments[1])));
+    sqlite3_result_int(context,
+                       AttributedBodyParser::blobContainsAscii(view(arguments[0]), view(arguments[1])));
 }
 
 // One search: the conditions a candidate meets, and the walk that turns candidates into
@@ -107,9 +108,11 @@ public:
         }
         conditions_ = std::string(kNotUnsent) + scope.sql + bounds.condition();
         if (attachmentsOnly)
-            conditions_ += " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
-        conditions_ += " AND ((" + likes + ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" +
-                       bodyTests + "))";
+            conditions_ +=
+                " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
+        conditions_ += " AND ((" + likes +
+                       ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + bodyTests +
+                       "))";
         values_ = scope.values;
         bounds.appendTo(values_);
         for (const QString &needle : needles_)
@@ -125,8 +128,8 @@ public:
     // are sorted; full rows are read for the candidates walked.
     void walk(const char *table, const std::string &slice, const LibrarySql::Values &sliceValues)
     {
-        SQLite::Statement found(db_, std::string("SELECT m.ROWID FROM ") + table + " WHERE " + conditions_ + slice +
-                                         " ORDER BY m.date DESC, m.ROWID DESC");
+        SQLite::Statement found(db_, std::string("SELECT m.ROWID FROM ") + table + " WHERE " + conditions_ +
+                                         slice + " ORDER BY m.date DESC, m.ROWID DESC");
         LibrarySql::bindAll(found, values_ + sliceValues);
         while (!isFull() && found.executeStep()) {
             if (auto hit = hitFor(found.getColumn(0).getInt64()))
@@ -141,8 +144,8 @@ private:
         row_.bind(1, static_cast<int64_t>(rowid));
         if (!row_.executeStep())
             return std::nullopt;
-        const auto text =
-            hitText(LibrarySql::optionalText(row_.getColumn(8)), LibrarySql::optionalBytes(row_.getColumn(9)), needles_);
+        const auto text = hitText(LibrarySql::optionalText(row_.getColumn(8)),
+                                  LibrarySql::optionalBytes(row_.getColumn(9)), needles_);
         if (!text)
             return std::nullopt;
         std::optional<QString> attachmentInfo;
@@ -164,8 +167,9 @@ private:
 // The date of the oldest of the newest `size` messages, when the library has more.
 std::optional<qint64> newestWindowStart(SQLite::Database &db, qint64 size)
 {
-    SQLite::Statement statement(db, "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
-                                    "OFFSET ?");
+    SQLite::Statement statement(db,
+                                "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
+                                "OFFSET ?");
     statement.bind(1, static_cast<int64_t>(size - 1));
     if (!statement.executeStep())
         return std::nullopt;
@@ -178,7 +182,8 @@ QSet<QString> conversationKeysWhere(SQLite::Database &db, const std::string &con
     QSet<QString> keys;
     for (const char *selection :
          {"SELECT DISTINCT h.id FROM message m JOIN handle h ON m.handle_id = h.ROWID WHERE ",
-          "SELECT DISTINCT c.chat_identifier FROM message m JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
+          "SELECT DISTINCT c.chat_identifier FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
+          "m.ROWID "
           "JOIN chat c ON c.ROWID = cmj.chat_id WHERE "}) {
         SQLite::Statement statement(db, selection + condition);
         LibrarySql::bindAll(statement, values);
@@ -205,14 +210,14 @@ QString likePattern(const QString &needle)
 void registerBlobTest(SQLite::Database &db)
 {
     const int status = sqlite3_create_function_v2(db.getHandle(), "lv_blob_contains", 2,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                                  blobContains, nullptr, nullptr, nullptr);
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                                  nullptr, blobContains, nullptr, nullptr, nullptr);
     if (status != SQLITE_OK)
         throw SQLite::Exception(db.getHandle(), status);
 }
 
-QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
-                                   bool attachmentsOnly, qint64 newestWindow)
+QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query,
+                                   const LibrarySearchScope &scope, bool attachmentsOnly, qint64 newestWindow)
 {
     const QStringList needles = SearchQuery::parse(query).needles();
     if (needles.isEmpty())
@@ -228,7 +233,8 @@ QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, c
     // the few hits read faster than the index. So a search of the whole library walks the
     // newest messages first and scans the older ones only when it must. The two slices
     // follow each other in the order, so the hits are the same.
-    const std::optional<qint64> windowStart = condition->sql.empty() ? newestWindowStart(db, newestWindow) : std::nullopt;
+    const std::optional<qint64> windowStart =
+        condition->sql.empty() ? newestWindowStart(db, newestWindow) : std::nullopt;
     if (!windowStart) {
         search.walk("message m", {}, {});
         return search.take();
@@ -250,9 +256,9 @@ QHash<qint64, SearchResult> messagesForAttachmentMatches(SQLite::Database &db, c
     QHash<qint64, SearchResult> hits;
     for (qsizetype from = 0; from < rowIds.size(); from += kChunk) {
         const QList<qint64> chunk = rowIds.mid(from, kChunk);
-        SQLite::Statement statement(db, std::string("SELECT ") + kHitColumns + kHitTables + " WHERE m.ROWID IN (" +
-                                            LibrarySql::placeholders(chunk.size()) + ") AND " + kNotUnsent +
-                                            condition->sql + bounds.condition());
+        SQLite::Statement statement(db, std::string("SELECT ") + kHitColumns + kHitTables +
+                                            " WHERE m.ROWID IN (" + LibrarySql::placeholders(chunk.size()) +
+                                            ") AND " + kNotUnsent + condition->sql + bounds.condition());
         LibrarySql::Values values = LibrarySql::idValues(chunk) + condition->values;
         bounds.appendTo(values);
         LibrarySql::bindAll(statement, values);
@@ -272,7 +278,8 @@ QSet<QString> conversationIdsWithAttachments(SQLite::Database &db, const std::op
     bounds.appendTo(values);
     return conversationKeysWhere(
         db,
-        std::string("EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID) AND ") +
+        std::string(
+            "EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID) AND ") +
             kNotUnsent + bounds.condition(),
         values);
 }

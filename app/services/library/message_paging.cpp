@@ -15,7 +15,8 @@ namespace MessagePaging {
 
 namespace {
 
-QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, const MessagePageRequest &request)
+QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection,
+                      const MessagePageRequest &request)
 {
     SQLite::Statement statement(db, selection.sql + MessageSelection::orderBy(request.newestFirst) +
                                         " LIMIT ? OFFSET ?");

@@ -34,8 +34,12 @@ Row rowOf(const Conversation &conversation)
     std::optional<qint64> seconds;
     if (conversation.lastDate)
         seconds = conversation.lastDate->toSecsSinceEpoch() - 978307200;
-    return {conversation.handle.id,   conversation.handle.service, conversation.handle.displayName,
-            conversation.handle.isGroup, seconds,                   conversation.participants};
+    return {conversation.handle.id,
+            conversation.handle.service,
+            conversation.handle.displayName,
+            conversation.handle.isGroup,
+            seconds,
+            conversation.participants};
 }
 
 struct ListingCase {
@@ -64,7 +68,11 @@ const QList<ListingCase> &listingCases()
              const qint64 group = f.addChat(QStringLiteral("chat1"), {ann, bob}, QStringLiteral("Trip"));
              f.addMessage(MessageSpec().text(QStringLiteral("hi all")).from(ann).at(at(50)).inChat(group));
          },
-         {{QStringLiteral("chat1"), QStringLiteral("iMessage"), QStringLiteral("Trip"), true, 50,
+         {{QStringLiteral("chat1"),
+           QStringLiteral("iMessage"),
+           QStringLiteral("Trip"),
+           true,
+           50,
            {QStringLiteral("ann@example.com"), QStringLiteral("bob@example.com")}}}},
         {"two services for one address: the newer direct handle comes first and wins",
          [](ChatDbFixture &f) {
@@ -78,7 +86,8 @@ const QList<ListingCase> &listingCases()
          [](ChatDbFixture &f) {
              const qint64 imessage = f.addHandle(QStringLiteral("+15550003"));
              f.addHandle(QStringLiteral("+15550003"), QStringLiteral("SMS"));
-             const qint64 chat = f.addChat(QStringLiteral("+15550003"), {imessage}, std::nullopt, QStringLiteral("SMS"));
+             const qint64 chat =
+                 f.addChat(QStringLiteral("+15550003"), {imessage}, std::nullopt, QStringLiteral("SMS"));
              f.addMessage(MessageSpec().text(QStringLiteral("direct")).from(imessage).at(at(100)));
              f.addMessage(MessageSpec().text(QStringLiteral("later")).fromMe().at(at(300)).inChat(chat));
          },
@@ -97,10 +106,18 @@ const QList<ListingCase> &listingCases()
              f.addMessage(MessageSpec().text(QStringLiteral("3")).fromMe().at(at(30)).inChat(three));
              f.addMessage(MessageSpec().text(QStringLiteral("5")).fromMe().at(at(50)).inChat(five));
          },
-         {{QStringLiteral("chat5"), QStringLiteral("iMessage"), QStringLiteral("a@x.org, b@x.org, c@x.org"), true, 50,
-           {QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org"), QStringLiteral("d@x.org"),
-            QStringLiteral("e@x.org")}},
-          {QStringLiteral("chat3"), QStringLiteral("iMessage"), QStringLiteral("a@x.org, b@x.org, c@x.org"), true, 30,
+         {{QStringLiteral("chat5"),
+           QStringLiteral("iMessage"),
+           QStringLiteral("a@x.org, b@x.org, c@x.org"),
+           true,
+           50,
+           {QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org"),
+            QStringLiteral("d@x.org"), QStringLiteral("e@x.org")}},
+          {QStringLiteral("chat3"),
+           QStringLiteral("iMessage"),
+           QStringLiteral("a@x.org, b@x.org, c@x.org"),
+           true,
+           30,
            {QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org")}}}},
         {"a conversation whose newest message has date 0 sorts after every dated one",
          [](ChatDbFixture &f) {
@@ -110,7 +127,12 @@ const QList<ListingCase> &listingCases()
              f.addMessage(MessageSpec().text(QStringLiteral("dated")).from(dated).at(at(5)));
          },
          {{QStringLiteral("dated@x.org"), QStringLiteral("iMessage"), std::nullopt, false, 5, {}},
-          {QStringLiteral("undated@x.org"), QStringLiteral("iMessage"), std::nullopt, false, std::nullopt, {}}}},
+          {QStringLiteral("undated@x.org"),
+           QStringLiteral("iMessage"),
+           std::nullopt,
+           false,
+           std::nullopt,
+           {}}}},
         {"an empty library lists nothing", [](ChatDbFixture &) {}, {}},
     };
     return cases;
@@ -170,7 +192,8 @@ TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
     f.addMessage(MessageSpec().text(QStringLiteral("f")).from(42).at(at(11)));
     const qint64 lost = f.addMessage(MessageSpec().text(QStringLiteral("g")).from(bob).at(at(12)));
     f.addMessageToChat(999, lost);
-    f.database().exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 12345)"); // no such message
+    f.database().exec(
+        "INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 12345)"); // no such message
     f.close();
     const auto db = LibraryTest::readOnly(f.databasePath());
     const ConversationListing::ListingRows fast = ConversationListing::readRows(*db);

@@ -20,22 +20,28 @@ TEST(LibraryFingerprint, SummarisesTheNewestRowsEditsAndUnsends)
     EXPECT_EQ(resultOf(service.libraryFingerprint()), LibraryFingerprint{});
     const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
     const qint64 first = fixture.addMessage(MessageSpec().text(QStringLiteral("a")).from(ann).at(at(1)));
-    fixture.addMessage(MessageSpec().text(QStringLiteral("b")).from(ann).at(at(2)).edited({QStringLiteral("b0"), QStringLiteral("b")}, at(7)));
-    const AddedAttachment file = fixture.addAttachment(first, LibraryTest::attachment(QStringLiteral("a.png"), std::nullopt));
+    fixture.addMessage(MessageSpec()
+                           .text(QStringLiteral("b"))
+                           .from(ann)
+                           .at(at(2))
+                           .edited({QStringLiteral("b0"), QStringLiteral("b")}, at(7)));
+    const AddedAttachment file =
+        fixture.addAttachment(first, LibraryTest::attachment(QStringLiteral("a.png"), std::nullopt));
     EXPECT_EQ(resultOf(service.libraryFingerprint()), (LibraryFingerprint{.attachments = 1,
                                                                           .latestEdit = at(7),
                                                                           .latestUnsend = 0,
                                                                           .newestAttachment = file.rowId,
                                                                           .newestMessage = first + 1}));
     // Unsending an old message adds no row, yet changes the fingerprint.
-    fixture.database().exec("UPDATE message SET date_retracted = " + std::to_string(at(9)) + " WHERE ROWID = " +
-                            std::to_string(first));
+    fixture.database().exec("UPDATE message SET date_retracted = " + std::to_string(at(9)) +
+                            " WHERE ROWID = " + std::to_string(first));
     EXPECT_EQ(resultOf(service.libraryFingerprint()).latestUnsend, at(9));
 }
 
 TEST(LibraryFingerprint, ReadingAMissingLibraryFails)
 {
-    QFuture<LibraryFingerprint> fingerprint = DatabaseService(QStringLiteral("/nonexistent/chat.db")).libraryFingerprint();
+    QFuture<LibraryFingerprint> fingerprint =
+        DatabaseService(QStringLiteral("/nonexistent/chat.db")).libraryFingerprint();
     ASSERT_TRUE(waitFor(fingerprint));
     EXPECT_THROW(fingerprint.result(), std::exception);
 }
@@ -146,8 +152,8 @@ TEST(LibraryChangeCheck, NoticesAnUnsendInTheLibrary)
     ASSERT_TRUE(waitFor(check.start([&changes] { ++changes; })));
     ASSERT_TRUE(waitFor(check.check()));
     EXPECT_EQ(changes, 0);
-    fixture.database().exec("UPDATE message SET date_retracted = " + std::to_string(at(3)) + " WHERE ROWID = " +
-                            std::to_string(old));
+    fixture.database().exec("UPDATE message SET date_retracted = " + std::to_string(at(3)) +
+                            " WHERE ROWID = " + std::to_string(old));
     ASSERT_TRUE(waitFor(check.check()));
     EXPECT_EQ(changes, 1);
 }

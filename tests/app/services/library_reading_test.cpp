@@ -27,9 +27,11 @@ QByteArray sha256(const QString &path)
 void buildLiveLibrary(ChatDbFixture &fixture)
 {
     const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
-    const qint64 group = fixture.addChat(QStringLiteral("chat1"), {ann, fixture.addHandle(QStringLiteral("b@x.org"))});
+    const qint64 group =
+        fixture.addChat(QStringLiteral("chat1"), {ann, fixture.addHandle(QStringLiteral("b@x.org"))});
     const qint64 old = fixture.addMessage(MessageSpec().text(QStringLiteral("old news")).from(ann).at(at(1)));
-    fixture.addAttachment(old, LibraryTest::attachment(QStringLiteral("a.png"), QStringLiteral("image/png"), "png"));
+    fixture.addAttachment(
+        old, LibraryTest::attachment(QStringLiteral("a.png"), QStringLiteral("image/png"), "png"));
     fixture.useWal(true);
     fixture.addMessage(MessageSpec().text(QStringLiteral("fresh news")).from(ann).at(at(2)).inChat(group));
     fixture.close();
@@ -60,7 +62,8 @@ TEST(LibraryReading, TheLibraryIsNeverWritten)
         EXPECT_TRUE(service.testOpen());
         resultOf(service.getConversations());
         resultOf(service.getMessages(ann, {}, nullptr));
-        resultOf(service.getMessages({.key = QStringLiteral("chat1"), .chatRowId = 1, .isGroup = true}, {}, nullptr));
+        resultOf(service.getMessages({.key = QStringLiteral("chat1"), .chatRowId = 1, .isGroup = true}, {},
+                                     nullptr));
         resultOf(service.positionOfMessage(ann, 1, true));
         resultOf(service.placeMessages({1, 2}));
         service.countMessages(ann);
@@ -68,7 +71,8 @@ TEST(LibraryReading, TheLibraryIsNeverWritten)
         resultOf(service.searchMessages(QStringLiteral("news"), {.conversationKey = ann.key}, false));
         resultOf(service.messagesForAttachmentMatches({1, 2}, {}));
         resultOf(service.conversationIdsWithAttachments(std::nullopt, std::nullopt));
-        resultOf(service.conversationIdsBetween(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime()));
+        resultOf(
+            service.conversationIdsBetween(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime()));
         resultOf(service.listAttachments());
         LibraryChangeCheck check([&service] { return service.libraryFingerprint(); });
         waitFor(check.start([] {}));

@@ -31,7 +31,11 @@ protected:
         const qint64 annChat = f.addChat(QStringLiteral("ann@x.org"), {ann});
         f.database().exec("BEGIN");
         for (int i = 0; i < 300; ++i)
-            f.addMessage(MessageSpec().text(QStringLiteral("coffee %1").arg(i)).from(bob).at(at(1000 + i)).inChat(team));
+            f.addMessage(MessageSpec()
+                             .text(QStringLiteral("coffee %1").arg(i))
+                             .from(bob)
+                             .at(at(1000 + i))
+                             .inChat(team));
         f.database().exec("COMMIT");
         const auto add = [&f](MessageSpec spec, qint64 seconds) { f.addMessage(spec.at(at(seconds))); };
         add(MessageSpec().text(QStringLiteral("now 50% off")).from(ann).inChat(annChat), 2001);
@@ -40,27 +44,35 @@ protected:
         add(MessageSpec().text(QStringLiteral("file axb.txt")).from(ann).inChat(annChat), 2004);
         add(MessageSpec().text(QStringLiteral("saved in c:\\dir")).fromMe().inChat(annChat), 2005);
         add(MessageSpec().text(QStringLiteral("saved in c:dir")).fromMe().inChat(annChat), 2006);
-        add(MessageSpec().bodyOnly(QStringLiteral("Hello World from the body")).from(ann).inChat(annChat), 2007);
-        add(MessageSpec().text(QStringLiteral("secret plan")).from(ann).inChat(annChat).unsent(at(3000), true), 2008);
+        add(MessageSpec().bodyOnly(QStringLiteral("Hello World from the body")).from(ann).inChat(annChat),
+            2007);
+        add(MessageSpec()
+                .text(QStringLiteral("secret plan"))
+                .from(ann)
+                .inChat(annChat)
+                .unsent(at(3000), true),
+            2008);
         add(MessageSpec().text(QStringLiteral("in both groups")).from(bob).inChat(other).inChat(team), 2009);
         add(MessageSpec().text(QStringLiteral("ann to the team")).from(ann).inChat(team), 2010);
         add(MessageSpec().text(QStringLiteral("me to ann")).fromMe().inChat(annChat), 2011);
         add(MessageSpec().text(QStringLiteral("ann direct")).from(ann), 2012);
         add(MessageSpec().text(QStringLiteral("lost note")).fromMe(), 2013);
-        const qint64 beach =
-            f.addMessage(MessageSpec().text(QStringLiteral("the beach today")).from(ann).at(at(2014)).inChat(annChat));
-        f.addAttachment(beach, LibraryTest::attachment(QStringLiteral("beach.jpg"), QStringLiteral("image/jpeg")));
+        const qint64 beach = f.addMessage(
+            MessageSpec().text(QStringLiteral("the beach today")).from(ann).at(at(2014)).inChat(annChat));
+        f.addAttachment(beach,
+                        LibraryTest::attachment(QStringLiteral("beach.jpg"), QStringLiteral("image/jpeg")));
         add(MessageSpec().text(QStringLiteral("the beach tomorrow")).from(ann).inChat(annChat), 2015);
         f.close();
     }
     static void TearDownTestSuite() { delete fixture; }
 
     // Each hit as "text | conversation | group name".
-    static QStringList search(const QString &query, const LibrarySearchScope &scope = {}, bool attachmentsOnly = false)
+    static QStringList search(const QString &query, const LibrarySearchScope &scope = {},
+                              bool attachmentsOnly = false)
     {
         QStringList hits;
-        for (const SearchResult &hit :
-             resultOf(DatabaseService(fixture->databasePath()).searchMessages(query, scope, attachmentsOnly))) {
+        for (const SearchResult &hit : resultOf(
+                 DatabaseService(fixture->databasePath()).searchMessages(query, scope, attachmentsOnly))) {
             hits.append(hit.text.value_or(QStringLiteral("-")) + QStringLiteral(" | ") + hit.conversationId +
                         QStringLiteral(" | ") + hit.chatDisplayName.value_or(QStringLiteral("-")));
         }
@@ -72,7 +84,8 @@ protected:
 
 TEST_F(SearchLibrary, FindsTheTwoHundredNewestMatches)
 {
-    const QList<SearchResult> hits = resultOf(DatabaseService(fixture->databasePath()).searchMessages(QStringLiteral("coffee"), {}, false));
+    const QList<SearchResult> hits = resultOf(
+        DatabaseService(fixture->databasePath()).searchMessages(QStringLiteral("coffee"), {}, false));
     ASSERT_EQ(hits.size(), 200);
     EXPECT_EQ(hits.first().text, QStringLiteral("coffee 299"));
     EXPECT_EQ(hits.last().text, QStringLiteral("coffee 100"));
@@ -91,30 +104,54 @@ TEST_F(SearchLibrary, FollowsTheSearchRules)
     const QList<Case> cases{
         {"% is literal", QStringLiteral("50%"), {}, {QStringLiteral("now 50% off | ann@x.org | -")}},
         {"_ is literal", QStringLiteral("a_b"), {}, {QStringLiteral("file a_b.txt | ann@x.org | -")}},
-        {"\\ is literal", QStringLiteral("c:\\dir"), {}, {QStringLiteral("saved in c:\\dir | ann@x.org | -")}},
-        {"attributed body only, any case", QStringLiteral("WORLD hello"), {},
+        {"\\ is literal",
+         QStringLiteral("c:\\dir"),
+         {},
+         {QStringLiteral("saved in c:\\dir | ann@x.org | -")}},
+        {"attributed body only, any case",
+         QStringLiteral("WORLD hello"),
+         {},
          {QStringLiteral("Hello World from the body | ann@x.org | -")}},
         {"archive bytes are not text", QStringLiteral("streamtyped"), {}, {}},
         {"unsent is never found", QStringLiteral("secret"), {}, {}},
-        {"two groups: the lower chat", QStringLiteral("both groups"), {},
+        {"two groups: the lower chat",
+         QStringLiteral("both groups"),
+         {},
          {QStringLiteral("in both groups | chat100 | Team")}},
-        {"a phrase", QStringLiteral("\"beach to\""), {}, {QStringLiteral("the beach tomorrow | ann@x.org | -"),
-                                                          QStringLiteral("the beach today | ann@x.org | -")}},
+        {"a phrase",
+         QStringLiteral("\"beach to\""),
+         {},
+         {QStringLiteral("the beach tomorrow | ann@x.org | -"),
+          QStringLiteral("the beach today | ann@x.org | -")}},
         {"no handle, no chat: no hit", QStringLiteral("lost"), {}, {}},
-        {"conversation scope: handle and chat", QStringLiteral("ann"), annOnly,
+        {"conversation scope: handle and chat",
+         QStringLiteral("ann"),
+         annOnly,
          {QStringLiteral("ann direct | ann@x.org | -"), QStringLiteral("me to ann | ann@x.org | -"),
           QStringLiteral("ann to the team | chat100 | Team")}},
-        {"from the person, anywhere, never the owner", QStringLiteral("ann"), fromAnn,
+        {"from the person, anywhere, never the owner",
+         QStringLiteral("ann"),
+         fromAnn,
          {QStringLiteral("ann direct | ann@x.org | -"), QStringLiteral("ann to the team | chat100 | Team")}},
-        {"an unknown scope key finds nothing", QStringLiteral("ann"), {.conversationKey = QStringLiteral("zed@x.org")},
+        {"an unknown scope key finds nothing",
+         QStringLiteral("ann"),
+         {.conversationKey = QStringLiteral("zed@x.org")},
          {}},
-        {"an unknown person finds nothing", QStringLiteral("ann"),
-         {.conversationKey = QStringLiteral("chat100"), .fromPerson = true}, {}},
-        {"a group scope", QStringLiteral("ann"), {.conversationKey = QStringLiteral("chat100")},
+        {"an unknown person finds nothing",
+         QStringLiteral("ann"),
+         {.conversationKey = QStringLiteral("chat100"), .fromPerson = true},
+         {}},
+        {"a group scope",
+         QStringLiteral("ann"),
+         {.conversationKey = QStringLiteral("chat100")},
          {QStringLiteral("ann to the team | chat100 | Team")}},
-        {"a date range", QStringLiteral("off"), {.start = dayOf(2002), .end = std::nullopt},
+        {"a date range",
+         QStringLiteral("off"),
+         {.start = dayOf(2002), .end = std::nullopt},
          {QStringLiteral("now 500 off | ann@x.org | -")}},
-        {"a range end counts to the end of its day", QStringLiteral("\"coffee 0\""), {.end = dayOf(500)},
+        {"a range end counts to the end of its day",
+         QStringLiteral("\"coffee 0\""),
+         {.end = dayOf(500)},
          {QStringLiteral("coffee 0 | chat100 | Team")}},
     };
     for (const Case &c : cases)
@@ -146,7 +183,9 @@ TEST_F(SearchLibrary, AttachmentMatchesKeepTheScopeAndLeaveUnsentOut)
         ids, {.conversationKey = QStringLiteral("ann@x.org"), .fromPerson = true}));
     EXPECT_EQ(QSet<qint64>(fromAnn.keyBegin(), fromAnn.keyEnd()),
               (QSet<qint64>{301, 302, 303, 304, 307, 310, 312, 314, 315}));
-    EXPECT_TRUE(resultOf(service.messagesForAttachmentMatches(ids, {.conversationKey = QStringLiteral("zed")})).isEmpty());
+    EXPECT_TRUE(
+        resultOf(service.messagesForAttachmentMatches(ids, {.conversationKey = QStringLiteral("zed")}))
+            .isEmpty());
 }
 
 TEST_F(SearchLibrary, ConversationSetsByAttachmentsAndByDates)
@@ -156,8 +195,8 @@ TEST_F(SearchLibrary, ConversationSetsByAttachmentsAndByDates)
               (QSet<QString>{QStringLiteral("ann@x.org")}));
     EXPECT_TRUE(resultOf(service.conversationIdsWithAttachments(dayOf(2015), std::nullopt)).isEmpty());
     EXPECT_EQ(resultOf(service.conversationIdsBetween(dayOf(2009), dayOf(2010))),
-              (QSet<QString>{QStringLiteral("bob@x.org"), QStringLiteral("ann@x.org"), QStringLiteral("chat100"),
-                             QStringLiteral("chat200")}));
+              (QSet<QString>{QStringLiteral("bob@x.org"), QStringLiteral("ann@x.org"),
+                             QStringLiteral("chat100"), QStringLiteral("chat200")}));
 }
 
 // The fast form (the body test in SQL, the newest messages walked before the rest is
@@ -181,8 +220,10 @@ TEST_F(SearchLibrary, FastFormMatchesThePlainQuery)
         for (bool attachmentsOnly : {false, true}) {
             for (qint64 window : {10, 250, 20000}) {
                 QList<PlainQueries::Hit> fast;
-                for (const SearchResult &hit : LibrarySearch::searchMessages(*db, query, scope, attachmentsOnly, window))
-                    fast.append({hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
+                for (const SearchResult &hit :
+                     LibrarySearch::searchMessages(*db, query, scope, attachmentsOnly, window))
+                    fast.append(
+                        {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
                 EXPECT_EQ(fast, PlainQueries::search(*db, query, scope, attachmentsOnly))
                     << query.toStdString() << " window " << window << " attachments " << attachmentsOnly;
             }
@@ -197,7 +238,8 @@ TEST(SearchEquivalence, SlicesSplitEqualAndMissingDatesCleanly)
     const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
     for (int i = 0; i < 60; ++i) {
         const QString text = QStringLiteral("tea %1").arg(i);
-        fixture.addMessage((i % 3 ? MessageSpec().text(text) : MessageSpec().bodyOnly(text)).from(ann).at(at(i % 4)));
+        fixture.addMessage(
+            (i % 3 ? MessageSpec().text(text) : MessageSpec().bodyOnly(text)).from(ann).at(at(i % 4)));
     }
     fixture.database().exec("UPDATE message SET date = NULL WHERE ROWID % 7 = 0");
     fixture.close();
@@ -206,8 +248,10 @@ TEST(SearchEquivalence, SlicesSplitEqualAndMissingDatesCleanly)
         for (qint64 window : {1, 5, 13, 16, 100}) {
             QList<PlainQueries::Hit> fast;
             for (const SearchResult &hit : LibrarySearch::searchMessages(*db, query, {}, false, window))
-                fast.append({hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
-            EXPECT_EQ(fast, PlainQueries::search(*db, query, {}, false)) << query.toStdString() << " window " << window;
+                fast.append(
+                    {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
+            EXPECT_EQ(fast, PlainQueries::search(*db, query, {}, false))
+                << query.toStdString() << " window " << window;
         }
     }
 }

@@ -1,9 +1,9 @@
 #include "library_test_support.h"
 #include "models/apple_timestamp.h"
 #include "plain_queries.h"
-#include "services/library/attachment_details.h"
 #include "services/contact_lookup_service.h"
 #include "services/database_service.h"
+#include "services/library/attachment_details.h"
 #include "services/library/message_paging.h"
 #include "support/qt_print.h"
 
@@ -54,9 +54,9 @@ protected:
     static QList<qint64> page(int offset, bool newestFirst)
     {
         const DatabaseService service(fixture->databasePath());
-        return idsOf(resultOf(service.getMessages({.key = QStringLiteral("ann@x.org")},
-                                                  {.limit = 200, .offset = offset, .newestFirst = newestFirst},
-                                                  nullptr)));
+        return idsOf(resultOf(
+            service.getMessages({.key = QStringLiteral("ann@x.org")},
+                                {.limit = 200, .offset = offset, .newestFirst = newestFirst}, nullptr)));
     }
 
     static inline ChatDbFixture *fixture = nullptr;
@@ -82,7 +82,8 @@ TEST_F(LongConversation, PositionsCountFromEitherEnd)
     const ConversationRange window{.key = ann.key, .start = dayOf(1100), .end = std::nullopt};
     EXPECT_EQ(resultOf(service.positionOfMessage(window, 100, false)), 0);
     EXPECT_EQ(resultOf(service.positionOfMessage(window, 99, false)), std::nullopt);
-    EXPECT_EQ(resultOf(service.positionOfMessage({.key = QStringLiteral("nobody")}, 100, true)), std::nullopt);
+    EXPECT_EQ(resultOf(service.positionOfMessage({.key = QStringLiteral("nobody")}, 100, true)),
+              std::nullopt);
 }
 
 TEST_F(LongConversation, PlacesAreReadInChunksAcrossTheirBoundaries)
@@ -112,11 +113,12 @@ TEST(Paging, EqualDatesPageWithoutOverlapOrGapInBothOrders)
     for (bool newestFirst : {true, false}) {
         QList<qint64> seen;
         for (int offset = 0; offset < 40; offset += 7) {
-            const QList<Message> page = resultOf(service.getMessages(
-                {.key = QStringLiteral("ann@x.org")}, {.limit = 7, .offset = offset, .newestFirst = newestFirst},
-                nullptr));
+            const QList<Message> page = resultOf(
+                service.getMessages({.key = QStringLiteral("ann@x.org")},
+                                    {.limit = 7, .offset = offset, .newestFirst = newestFirst}, nullptr));
             for (qsizetype i = 1; i < page.size(); ++i) // chronological within a page
-                EXPECT_LT(std::pair(page[i - 1].date, page[i - 1].rowid), std::pair(page[i].date, page[i].rowid));
+                EXPECT_LT(std::pair(page[i - 1].date, page[i - 1].rowid),
+                          std::pair(page[i].date, page[i].rowid));
             seen += idsOf(page);
         }
         EXPECT_EQ(QSet<qint64>(seen.begin(), seen.end()).size(), 40) << "newestFirst " << newestFirst;
@@ -131,9 +133,10 @@ TEST(Paging, OneToOneConversationsFollowTheirHandles)
     const qint64 bob = fixture.addHandle(QStringLiteral("bob@x.org"));
     const qint64 group = fixture.addChat(QStringLiteral("chat7"), {ann, bob});
     fixture.addChat(QStringLiteral("carl@x.org"));
-    const qint64 direct = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("direct")).from(ann).at(at(1)));
-    const qint64 inGroup =
-        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("to all")).from(ann).at(at(2)).inChat(group));
+    const qint64 direct =
+        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("direct")).from(ann).at(at(1)));
+    const qint64 inGroup = fixture.addMessage(
+        MessageSpec().textOnly(QStringLiteral("to all")).from(ann).at(at(2)).inChat(group));
     const qint64 bobs =
         fixture.addMessage(MessageSpec().textOnly(QStringLiteral("bob")).from(bob).at(at(3)).inChat(group));
     fixture.addMessage(MessageSpec().textOnly(QStringLiteral("carl")).fromMe().at(at(4)));
@@ -145,8 +148,8 @@ TEST(Paging, OneToOneConversationsFollowTheirHandles)
               (QList<qint64>{direct, inGroup}));
     // A key without a handle row has no messages, even with a chat of that name.
     EXPECT_TRUE(resultOf(service.getMessages({.key = QStringLiteral("carl@x.org")}, all, nullptr)).isEmpty());
-    EXPECT_EQ(idsOf(resultOf(service.getMessages({.key = QStringLiteral("chat7"), .chatRowId = group, .isGroup = true},
-                                                 all, nullptr))),
+    EXPECT_EQ(idsOf(resultOf(service.getMessages(
+                  {.key = QStringLiteral("chat7"), .chatRowId = group, .isGroup = true}, all, nullptr))),
               (QList<qint64>{inGroup, bobs}));
 }
 
@@ -164,9 +167,10 @@ TEST(Paging, GroupSendersAreNamedByTheContactLookup)
     fixture.close();
     ContactLookupService contacts;
     contacts.seedForDemo();
-    const QList<Message> page = resultOf(DatabaseService(fixture.databasePath())
-                                             .getMessages({.key = QStringLiteral("chat1"), .chatRowId = group, .isGroup = true},
-                                                          {.limit = 10, .offset = 0, .newestFirst = false}, &contacts));
+    const QList<Message> page =
+        resultOf(DatabaseService(fixture.databasePath())
+                     .getMessages({.key = QStringLiteral("chat1"), .chatRowId = group, .isGroup = true},
+                                  {.limit = 10, .offset = 0, .newestFirst = false}, &contacts));
     ASSERT_EQ(page.size(), 4);
     EXPECT_EQ(page[0].senderName, QStringLiteral("Mom"));
     EXPECT_EQ(page[0].senderHandle, QStringLiteral("+12025550143"));
@@ -183,26 +187,30 @@ TEST(Paging, TextsComeFromTheColumnOrTheAttributedBody)
         std::optional<QString> text;
     };
     const QList<Case> cases{
-        {"a blank text gives way to the body", MessageSpec().rawText(QStringLiteral(" ")).bodyOnly(QStringLiteral("word")),
-         QStringLiteral("word")},
-        {"spaces around a word stay", MessageSpec().text(QStringLiteral("  word  ")), QStringLiteral("  word  ")},
-        {"only a body", MessageSpec().bodyOnly(QStringLiteral("from the body")), QStringLiteral("from the body")},
+        {"a blank text gives way to the body",
+         MessageSpec().rawText(QStringLiteral(" ")).bodyOnly(QStringLiteral("word")), QStringLiteral("word")},
+        {"spaces around a word stay", MessageSpec().text(QStringLiteral("  word  ")),
+         QStringLiteral("  word  ")},
+        {"only a body", MessageSpec().bodyOnly(QStringLiteral("from the body")),
+         QStringLiteral("from the body")},
         {"neither", MessageSpec().rawText(std::nullopt).rawBody(std::nullopt), std::nullopt},
-        {"a blank text without a body stays", MessageSpec().rawText(QStringLiteral(" ")).rawBody(std::nullopt),
-         QStringLiteral(" ")},
+        {"a blank text without a body stays",
+         MessageSpec().rawText(QStringLiteral(" ")).rawBody(std::nullopt), QStringLiteral(" ")},
         {"an undecodable body gives no text", MessageSpec().rawText(std::nullopt).rawBody(QByteArray("junk")),
          std::nullopt},
         {"placeholders are removed",
-         MessageSpec().textOnly(QStringLiteral("a $(kIMTranscriptPluginBreadcrumbText) b")), QStringLiteral("a b")},
+         MessageSpec().textOnly(QStringLiteral("a $(kIMTranscriptPluginBreadcrumbText) b")),
+         QStringLiteral("a b")},
     };
     ChatDbFixture fixture;
     const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
     for (qsizetype i = 0; i < cases.size(); ++i)
         fixture.addMessage(MessageSpec(cases[i].message).from(ann).at(at(i + 1)));
     fixture.close();
-    const QList<Message> page = resultOf(DatabaseService(fixture.databasePath())
-                                             .getMessages({.key = QStringLiteral("ann@x.org")},
-                                                          {.limit = 50, .offset = 0, .newestFirst = false}, nullptr));
+    const QList<Message> page =
+        resultOf(DatabaseService(fixture.databasePath())
+                     .getMessages({.key = QStringLiteral("ann@x.org")},
+                                  {.limit = 50, .offset = 0, .newestFirst = false}, nullptr));
     ASSERT_EQ(page.size(), cases.size());
     for (qsizetype i = 0; i < cases.size(); ++i)
         EXPECT_EQ(page[i].text, cases[i].text) << cases[i].name;
@@ -212,27 +220,31 @@ TEST(Paging, MessagesCarryAttachmentsEditsAndUnsends)
 {
     ChatDbFixture fixture;
     const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
-    const qint64 photo = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("look")).from(ann).at(at(1)));
+    const qint64 photo =
+        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("look")).from(ann).at(at(1)));
     const AddedAttachment picture =
         fixture.addAttachment(photo, attachment(QStringLiteral("a.jpg"), QStringLiteral("image/jpeg")));
     AttachmentSpec nameless = attachment(QStringLiteral("z.pdf"), std::nullopt);
     nameless.withTransferName = false;
     fixture.addAttachment(photo, nameless);
-    fixture.addMessage(MessageSpec()
-                           .text(QStringLiteral("v3"))
-                           .from(ann)
-                           .at(at(2))
-                           .edited({QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3")}, at(3)));
+    fixture.addMessage(
+        MessageSpec()
+            .text(QStringLiteral("v3"))
+            .from(ann)
+            .at(at(2))
+            .edited({QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3")}, at(3)));
     fixture.addMessage(MessageSpec().text(QStringLiteral("oops")).from(ann).at(at(4)).unsent(at(5)));
     fixture.close();
-    const QList<Message> page = resultOf(DatabaseService(fixture.databasePath())
-                                             .getMessages({.key = QStringLiteral("ann@x.org")},
-                                                          {.limit = 50, .offset = 0, .newestFirst = false}, nullptr));
+    const QList<Message> page =
+        resultOf(DatabaseService(fixture.databasePath())
+                     .getMessages({.key = QStringLiteral("ann@x.org")},
+                                  {.limit = 50, .offset = 0, .newestFirst = false}, nullptr));
     ASSERT_EQ(page.size(), 3);
     EXPECT_EQ(page[0].attachmentInfo, QStringLiteral("Image: a.jpg, File: z.pdf"));
     EXPECT_EQ(page[0].attachmentPath, picture.path);
-    EXPECT_EQ(page[1].editHistory, (QList<EditHistoryEntry>{{QStringLiteral("v1")}, {QStringLiteral("v2")},
-                                                            {QStringLiteral("v3")}}));
+    EXPECT_EQ(
+        page[1].editHistory,
+        (QList<EditHistoryEntry>{{QStringLiteral("v1")}, {QStringLiteral("v2")}, {QStringLiteral("v3")}}));
     EXPECT_EQ(page[1].dateEdited, dayOf(3));
     EXPECT_TRUE(page[2].isUnsent());
     EXPECT_EQ(page[2].editHistory, std::nullopt);
@@ -256,21 +268,25 @@ TEST(Counting, TalliesImageMessagesAndAllMessagesInARange)
     ChatDbFixture fixture;
     const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
     const qint64 chat = fixture.addChat(QStringLiteral("ann@x.org"), {ann});
-    const qint64 group = fixture.addChat(QStringLiteral("chat1"), {ann, fixture.addHandle(QStringLiteral("b@x"))});
+    const qint64 group =
+        fixture.addChat(QStringLiteral("chat1"), {ann, fixture.addHandle(QStringLiteral("b@x"))});
     const qint64 image = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("p")).from(ann).at(at(10)));
     fixture.addAttachment(image, attachment(QStringLiteral("p.png"), QStringLiteral("image/png")));
     fixture.addAttachment(image, attachment(QStringLiteral("q.png"), QStringLiteral("image/png")));
-    const qint64 document = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("d")).fromMe().at(at(20)).inChat(chat));
+    const qint64 document =
+        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("d")).fromMe().at(at(20)).inChat(chat));
     fixture.addAttachment(document, attachment(QStringLiteral("d.pdf"), QStringLiteral("application/pdf")));
     fixture.addMessage(MessageSpec().textOnly(QStringLiteral("g")).from(ann).at(at(30)).inChat(group));
     fixture.close();
     const DatabaseService service(fixture.databasePath());
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org")}), (MessageTally{1, 3}));
-    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = dayOf(15)}), (MessageTally{0, 2}));
+    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = dayOf(15)}),
+              (MessageTally{0, 2}));
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("chat1"), .chatRowId = group, .isGroup = true}),
               (MessageTally{0, 1}));
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("nobody")}), (MessageTally{0, 0}));
-    EXPECT_EQ(DatabaseService(fixture.root() + QStringLiteral("/missing.db")).countMessages({.key = QStringLiteral("a")}),
+    EXPECT_EQ(DatabaseService(fixture.root() + QStringLiteral("/missing.db"))
+                  .countMessages({.key = QStringLiteral("a")}),
               std::nullopt);
 }
 
@@ -283,17 +299,30 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     const qint64 annSms = fixture.addHandle(QStringLiteral("ann@x.org"), QStringLiteral("SMS"));
     const qint64 bob = fixture.addHandle(QStringLiteral("bob@x.org"));
     const qint64 chat = fixture.addChat(QStringLiteral("ann@x.org"), {ann});
-    const qint64 smsChat = fixture.addChat(QStringLiteral("ann@x.org"), {annSms}, std::nullopt, QStringLiteral("SMS"));
+    const qint64 smsChat =
+        fixture.addChat(QStringLiteral("ann@x.org"), {annSms}, std::nullopt, QStringLiteral("SMS"));
     const qint64 group = fixture.addChat(QStringLiteral("chat9"), {ann, bob});
     for (int i = 0; i < 60; ++i) {
         MessageSpec message = MessageSpec().textOnly(QString::number(i)).at(at(i % 5));
         switch (i % 6) {
-        case 0: message.from(ann); break;
-        case 1: message.fromMe().inChat(chat); break;
-        case 2: message.from(annSms).inChat(smsChat).inChat(chat); break;
-        case 3: message.from(ann).inChat(group); break;
-        case 4: message.from(bob).inChat(group); break;
-        default: message.fromMe().inChat(smsChat); break;
+        case 0:
+            message.from(ann);
+            break;
+        case 1:
+            message.fromMe().inChat(chat);
+            break;
+        case 2:
+            message.from(annSms).inChat(smsChat).inChat(chat);
+            break;
+        case 3:
+            message.from(ann).inChat(group);
+            break;
+        case 4:
+            message.from(bob).inChat(group);
+            break;
+        default:
+            message.fromMe().inChat(smsChat);
+            break;
         }
         fixture.addMessage(message);
     }
@@ -314,8 +343,9 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
                 QList<qint64> page = PlainQueries::messageIds(*db, range, newestFirst, 9, offset);
                 if (newestFirst)
                     std::reverse(page.begin(), page.end());
-                EXPECT_EQ(idsOf(MessagePaging::page(*db, range, {.limit = 9, .offset = offset, .newestFirst = newestFirst},
-                                                    std::nullopt)),
+                EXPECT_EQ(idsOf(MessagePaging::page(
+                              *db, range, {.limit = 9, .offset = offset, .newestFirst = newestFirst},
+                              std::nullopt)),
                           page);
             }
             for (qsizetype position = 0; position < all.size(); ++position)

@@ -56,8 +56,10 @@ QList<ConversationListing::HandleRow> handleRows(SQLite::Database &db, const cha
     SQLite::Statement statement(db, sql);
     QList<ConversationListing::HandleRow> rows;
     while (statement.executeStep()) {
-        rows.append({statement.getColumn(0).getInt64(), QString::fromStdString(statement.getColumn(1).getString()),
-                     QString::fromStdString(statement.getColumn(2).getString()), optionalInt(statement.getColumn(3))});
+        rows.append({statement.getColumn(0).getInt64(),
+                     QString::fromStdString(statement.getColumn(1).getString()),
+                     QString::fromStdString(statement.getColumn(2).getString()),
+                     optionalInt(statement.getColumn(3))});
     }
     return rows;
 }
@@ -71,24 +73,30 @@ ConversationListing::ListingRows listingRows(SQLite::Database &db)
 {
     ConversationListing::ListingRows rows;
     rows.ownMessages = handleRows(
-        db, "SELECT h.ROWID AS handle_rowid, h.id AS handle_id, h.service, MAX(m.date) AS last_date FROM handle h "
-            "JOIN message m ON m.handle_id = h.ROWID LEFT JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
-            "LEFT JOIN chat c ON c.ROWID = cmj.chat_id GROUP BY h.ROWID "
-            "HAVING SUM(CASE WHEN COALESCE(c.chat_identifier, '') NOT LIKE 'chat%' THEN 1 ELSE 0 END) > 0 "
-            "ORDER BY last_date DESC, h.ROWID");
+        db,
+        "SELECT h.ROWID AS handle_rowid, h.id AS handle_id, h.service, MAX(m.date) AS last_date FROM handle "
+        "h "
+        "JOIN message m ON m.handle_id = h.ROWID LEFT JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
+        "LEFT JOIN chat c ON c.ROWID = cmj.chat_id GROUP BY h.ROWID "
+        "HAVING SUM(CASE WHEN COALESCE(c.chat_identifier, '') NOT LIKE 'chat%' THEN 1 ELSE 0 END) > 0 "
+        "ORDER BY last_date DESC, h.ROWID");
     rows.ownChats = handleRows(
-        db, "SELECT h.ROWID AS handle_rowid, h.id AS handle_id, h.service, MAX(m.date) AS last_date FROM handle h "
+        db, "SELECT h.ROWID AS handle_rowid, h.id AS handle_id, h.service, MAX(m.date) AS last_date FROM "
+            "handle h "
             "JOIN chat c ON c.chat_identifier = h.id JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID "
             "JOIN message m ON m.ROWID = cmj.message_id GROUP BY h.ROWID ORDER BY last_date DESC, h.ROWID");
     SQLite::Statement groups(
         db, "SELECT c.ROWID AS chat_rowid, c.chat_identifier, c.display_name, c.service_name, MAX(m.date) AS "
-            "last_date FROM chat c JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID JOIN message m ON m.ROWID = "
-            "cmj.message_id JOIN chat_handle_join chj ON chj.chat_id = c.ROWID WHERE c.chat_identifier LIKE 'chat%' "
+            "last_date FROM chat c JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID JOIN message m ON "
+            "m.ROWID = "
+            "cmj.message_id JOIN chat_handle_join chj ON chj.chat_id = c.ROWID WHERE c.chat_identifier LIKE "
+            "'chat%' "
             "GROUP BY c.ROWID HAVING COUNT(DISTINCT chj.handle_id) > 1 ORDER BY last_date DESC, c.ROWID");
     while (groups.executeStep()) {
-        rows.groups.append({groups.getColumn(0).getInt64(), QString::fromStdString(groups.getColumn(1).getString()),
-                            optionalText(groups.getColumn(2)),
-                            QString::fromStdString(groups.getColumn(3).getString()), optionalInt(groups.getColumn(4))});
+        rows.groups.append(
+            {groups.getColumn(0).getInt64(), QString::fromStdString(groups.getColumn(1).getString()),
+             optionalText(groups.getColumn(2)), QString::fromStdString(groups.getColumn(3).getString()),
+             optionalInt(groups.getColumn(4))});
     }
     return rows;
 }
@@ -110,13 +118,15 @@ QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, b
     QString sql;
     QList<qint64> values;
     if (range.isGroup && range.chatRowId) {
-        sql = QStringLiteral("SELECT DISTINCT %1 FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
-                             "m.ROWID WHERE cmj.chat_id = ?%2 ORDER BY m.date %3, m.ROWID %3")
-                  .arg(QLatin1String(kFullColumns), dates, direction);
+        sql =
+            QStringLiteral("SELECT DISTINCT %1 FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
+                           "m.ROWID WHERE cmj.chat_id = ?%2 ORDER BY m.date %3, m.ROWID %3")
+                .arg(QLatin1String(kFullColumns), dates, direction);
         values = QList<qint64>{*range.chatRowId} + dateValues;
     } else {
         const QList<qint64> handles = ids(db, "SELECT ROWID FROM handle WHERE id = ?", range.key);
-        const QList<qint64> chats = ids(db, "SELECT DISTINCT ROWID FROM chat WHERE chat_identifier = ?", range.key);
+        const QList<qint64> chats =
+            ids(db, "SELECT DISTINCT ROWID FROM chat WHERE chat_identifier = ?", range.key);
         if (handles.isEmpty())
             return {};
         sql = QStringLiteral("SELECT DISTINCT %1 FROM message m WHERE m.handle_id IN (%2)%3")
@@ -141,14 +151,16 @@ QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, b
     return found;
 }
 
-QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope, bool attachmentsOnly)
+QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
+                  bool attachmentsOnly)
 {
     const QStringList needles = SearchQuery::parse(query).needles();
     if (needles.isEmpty())
         return {};
     QString condition;
     if (scope.conversationKey) {
-        const QList<qint64> handles = ids(db, "SELECT ROWID FROM handle WHERE id = ?", *scope.conversationKey);
+        const QList<qint64> handles =
+            ids(db, "SELECT ROWID FROM handle WHERE id = ?", *scope.conversationKey);
         const QList<qint64> chats =
             ids(db, "SELECT DISTINCT ROWID FROM chat WHERE chat_identifier = ?", *scope.conversationKey);
         if (scope.fromPerson) {
@@ -160,33 +172,37 @@ QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearc
             if (!handles.isEmpty())
                 parts.append(QStringLiteral("m.handle_id IN (%1)").arg(numbers(handles)));
             if (!chats.isEmpty())
-                parts.append(QStringLiteral("m.ROWID IN (SELECT cmj.message_id FROM chat_message_join cmj WHERE "
-                                            "cmj.chat_id IN (%1))")
-                                 .arg(numbers(chats)));
+                parts.append(
+                    QStringLiteral("m.ROWID IN (SELECT cmj.message_id FROM chat_message_join cmj WHERE "
+                                   "cmj.chat_id IN (%1))")
+                        .arg(numbers(chats)));
             if (parts.isEmpty())
                 return {};
             condition = QStringLiteral(" AND (%1)").arg(parts.join(QStringLiteral(" OR ")));
         }
     }
     if (scope.start)
-        condition += QStringLiteral(" AND m.date >= %1").arg(AppleTimestamp::toAppleNanoseconds(*scope.start));
+        condition +=
+            QStringLiteral(" AND m.date >= %1").arg(AppleTimestamp::toAppleNanoseconds(*scope.start));
     if (scope.end)
         condition += QStringLiteral(" AND m.date <= %1").arg(AppleTimestamp::rangeEndNanoseconds(*scope.end));
     if (attachmentsOnly)
-        condition += QStringLiteral(" AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = "
-                                    "m.ROWID)");
+        condition +=
+            QStringLiteral(" AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = "
+                           "m.ROWID)");
     QStringList likes;
     for (qsizetype i = 0; i < needles.size(); ++i)
         likes.append(QStringLiteral("m.text LIKE ? ESCAPE '\\'"));
     const QString sql =
-        QStringLiteral("SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody, m.date_edited, "
-                       "COALESCE(h.id, '') AS handle_id, COALESCE(h.service, '') AS handle_service, "
-                       "COALESCE(c.chat_identifier, '') AS chat_identifier, c.display_name AS chat_display_name, "
-                       "MIN(cmj.chat_id) AS lowest_chat_id FROM message m LEFT JOIN handle h ON m.handle_id = "
-                       "h.ROWID LEFT JOIN chat_message_join cmj ON cmj.message_id = m.ROWID LEFT JOIN chat c ON "
-                       "c.ROWID = cmj.chat_id WHERE (m.date_retracted IS NULL OR m.date_retracted = 0)%1 AND (%2 OR "
-                       "((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL)) GROUP BY m.ROWID ORDER BY "
-                       "m.date DESC, m.ROWID DESC")
+        QStringLiteral(
+            "SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody, m.date_edited, "
+            "COALESCE(h.id, '') AS handle_id, COALESCE(h.service, '') AS handle_service, "
+            "COALESCE(c.chat_identifier, '') AS chat_identifier, c.display_name AS chat_display_name, "
+            "MIN(cmj.chat_id) AS lowest_chat_id FROM message m LEFT JOIN handle h ON m.handle_id = "
+            "h.ROWID LEFT JOIN chat_message_join cmj ON cmj.message_id = m.ROWID LEFT JOIN chat c ON "
+            "c.ROWID = cmj.chat_id WHERE (m.date_retracted IS NULL OR m.date_retracted = 0)%1 AND (%2 OR "
+            "((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL)) GROUP BY m.ROWID ORDER BY "
+            "m.date DESC, m.ROWID DESC")
             .arg(condition, likes.join(QStringLiteral(" AND ")));
     SQLite::Statement statement(db, sql.toStdString());
     for (qsizetype i = 0; i < needles.size(); ++i) {
@@ -223,10 +239,10 @@ QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearc
         if (handle.isEmpty() && chat.isEmpty())
             continue;
         const qint64 rowid = statement.getColumn(0).getInt64();
-        hits.append({rowid, ConversationKey::of(chat, handle),
-                     ConversationKey::isGroupChatId(chat) ? optionalText(statement.getColumn(9)) : std::nullopt,
-                     MessageText::clean(*text),
-                     attachmentsOnly ? attachments.of(rowid).description : std::nullopt});
+        hits.append(
+            {rowid, ConversationKey::of(chat, handle),
+             ConversationKey::isGroupChatId(chat) ? optionalText(statement.getColumn(9)) : std::nullopt,
+             MessageText::clean(*text), attachmentsOnly ? attachments.of(rowid).description : std::nullopt});
     }
     return hits;
 }

@@ -37,6 +37,7 @@ struct Hit {
 
 // The search with every candidate row handed to the client and the attributed bodies
 // tested there (ids and dates written into the SQL text).
-QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope, bool attachmentsOnly);
+QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
+                  bool attachmentsOnly);
 
 } // namespace PlainQueries
