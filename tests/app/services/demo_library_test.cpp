@@ -55,7 +55,7 @@ protected:
     static inline QHash<qint64, QJsonObject> *manifest = nullptr;
 };
 
-TEST_F(DemoLibrary, EveryConversationPagesThroughInBothOrdersWithTheTextsWritten)
+TEST_F(DemoLibrary, EveryConversationPagesThroughInBothOrdersAsWritten)
 {
     ASSERT_TRUE(manifest);
     const DatabaseService service(*database);
