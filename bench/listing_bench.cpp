@@ -40,29 +40,25 @@ void bestSql(const QString &path)
         "chat_message_join j JOIN message m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) AS d FROM "
         "chat c WHERE c.chat_identifier LIKE 'chat%' AND (SELECT COUNT(DISTINCT handle_id) FROM "
         "chat_handle_join WHERE chat_id = c.ROWID) > 1 AND EXISTS (SELECT 1 FROM chat_message_join j JOIN "
-        "message "
-        "m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) ORDER BY d DESC");
+        "message m ON m.ROWID = j.message_id WHERE j.chat_id = c.ROWID) ORDER BY d DESC");
 }
 
-void getConversations(benchmark::State &state)
+void getConversations(benchmark::State &state, void (*floor)(const QString &))
 {
     const QString path = BenchLibrary::get().database;
     const DatabaseService service(path);
     againstFloor(
         state, kBudgetMs, [&] { benchmark::DoNotOptimize(service.getConversations().result()); },
-        [&] { bareReads(path); });
-}
-
-void getConversationsBestSql(benchmark::State &state)
-{
-    const QString path = BenchLibrary::get().database;
-    const DatabaseService service(path);
-    againstFloor(
-        state, kBudgetMs, [&] { benchmark::DoNotOptimize(service.getConversations().result()); },
-        [&] { bestSql(path); });
+        [&] { floor(path); });
 }
 
 } // namespace
 
-BENCHMARK(getConversations)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(getConversationsBestSql)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(getConversations, bareReads, bareReads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+BENCHMARK_CAPTURE(getConversations, bestSql, bestSql)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -159,20 +159,15 @@ TEST_P(ListingTest, OnePassMatchesTheGroupedQueries)
     GetParam().build(fixture);
     fixture.close();
     const auto db = LibraryTest::readOnly(fixture.databasePath());
-    const ConversationListing::ListingRows fast = ConversationListing::readRows(*db);
-    const ConversationListing::ListingRows plain = PlainQueries::listingRows(*db);
-    EXPECT_EQ(fast.ownMessages, plain.ownMessages);
-    EXPECT_EQ(fast.ownChats, plain.ownChats);
-    EXPECT_EQ(fast.groups, plain.groups);
+    EXPECT_EQ(ConversationListing::readRows(*db), PlainQueries::listingRows(*db));
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, ListingTest, ::testing::ValuesIn(listingCases()),
                          [](const auto &info) { return "case" + std::to_string(info.index); });
 
-// Shapes the grouped queries settle in SQL: NULL and equal dates, a message in a
-// missing chat, "Chat"/"CHAT" identifiers (LIKE ignores ASCII case), a group whose
-// messages are all in a chat that also has members only by handle_id NULL, messages of
-// handles the handle table does not have.
+// Shapes the grouped queries settle in SQL: NULL and equal dates, "Chat"/"CHAT"
+// identifiers (LIKE ignores ASCII case), a message joined to a chat that does not exist,
+// a join row without its message, a message of a handle the handle table does not have.
 TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
 {
     ChatDbFixture f;
@@ -196,11 +191,7 @@ TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
         "INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 12345)"); // no such message
     f.close();
     const auto db = LibraryTest::readOnly(f.databasePath());
-    const ConversationListing::ListingRows fast = ConversationListing::readRows(*db);
-    const ConversationListing::ListingRows plain = PlainQueries::listingRows(*db);
-    EXPECT_EQ(fast.ownMessages, plain.ownMessages);
-    EXPECT_EQ(fast.ownChats, plain.ownChats);
-    EXPECT_EQ(fast.groups, plain.groups);
+    EXPECT_EQ(ConversationListing::readRows(*db), PlainQueries::listingRows(*db));
 }
 
 TEST(ListingFailure, AMissingTableFailsTheFuture)

@@ -115,11 +115,7 @@ TEST_F(DemoLibrary, EveryConversationPagesThroughInBothOrdersAsWritten)
 TEST_F(DemoLibrary, FastFormsMatchThePlainQueries)
 {
     const auto db = LibraryTest::readOnly(*database);
-    const ConversationListing::ListingRows fast = ConversationListing::readRows(*db);
-    const ConversationListing::ListingRows plain = PlainQueries::listingRows(*db);
-    EXPECT_EQ(fast.ownMessages, plain.ownMessages);
-    EXPECT_EQ(fast.ownChats, plain.ownChats);
-    EXPECT_EQ(fast.groups, plain.groups);
+    EXPECT_EQ(ConversationListing::readRows(*db), PlainQueries::listingRows(*db));
     for (const QString &query :
          {QStringLiteral("the"), QStringLiteral("dinner thanks"), QStringLiteral("zzzz"),
           QStringLiteral("nsdictionary"), QStringLiteral("\"on my way\"")}) {

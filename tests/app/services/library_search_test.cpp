@@ -10,11 +10,6 @@ using LibraryTest::resultOf;
 
 namespace {
 
-QDateTime dayOf(qint64 seconds)
-{
-    return AppleTimestamp::fromAppleNanoseconds(at(seconds));
-}
-
 // One library for every search: 300 "coffee" messages in a group, texts with LIKE's
 // special characters, attributed-body-only texts, an unsent message, a message in two
 // groups, direct messages both ways and a picture.
@@ -147,11 +142,11 @@ TEST_F(SearchLibrary, FollowsTheSearchRules)
          {QStringLiteral("ann to the team | chat100 | Team")}},
         {"a date range",
          QStringLiteral("off"),
-         {.start = dayOf(2002), .end = std::nullopt},
+         {.start = LibraryTest::dateAt(2002), .end = std::nullopt},
          {QStringLiteral("now 500 off | ann@x.org | -")}},
         {"a range end counts to the end of its day",
          QStringLiteral("\"coffee 0\""),
-         {.end = dayOf(500)},
+         {.end = LibraryTest::dateAt(500)},
          {QStringLiteral("coffee 0 | chat100 | Team")}},
     };
     for (const Case &c : cases)
@@ -193,8 +188,9 @@ TEST_F(SearchLibrary, ConversationSetsByAttachmentsAndByDates)
     const DatabaseService service(fixture->databasePath());
     EXPECT_EQ(resultOf(service.conversationIdsWithAttachments(std::nullopt, std::nullopt)),
               (QSet<QString>{QStringLiteral("ann@x.org")}));
-    EXPECT_TRUE(resultOf(service.conversationIdsWithAttachments(dayOf(2015), std::nullopt)).isEmpty());
-    EXPECT_EQ(resultOf(service.conversationIdsBetween(dayOf(2009), dayOf(2010))),
+    EXPECT_TRUE(
+        resultOf(service.conversationIdsWithAttachments(LibraryTest::dateAt(2015), std::nullopt)).isEmpty());
+    EXPECT_EQ(resultOf(service.conversationIdsBetween(LibraryTest::dateAt(2009), LibraryTest::dateAt(2010))),
               (QSet<QString>{QStringLiteral("bob@x.org"), QStringLiteral("ann@x.org"),
                              QStringLiteral("chat100"), QStringLiteral("chat200")}));
 }
@@ -214,7 +210,7 @@ TEST_F(SearchLibrary, FastFormMatchesThePlainQuery)
         {QStringLiteral("the"), {}},
         {QStringLiteral("ann"), {.conversationKey = QStringLiteral("ann@x.org")}},
         {QStringLiteral("ann"), {.conversationKey = QStringLiteral("ann@x.org"), .fromPerson = true}},
-        {QStringLiteral("o"), {.start = dayOf(1100), .end = dayOf(2010)}},
+        {QStringLiteral("o"), {.start = LibraryTest::dateAt(1100), .end = LibraryTest::dateAt(2010)}},
     };
     for (const auto &[query, scope] : searches) {
         for (bool attachmentsOnly : {false, true}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/apple_timestamp.h"
 #include "services/library_connection.h"
 #include "support/chat_db_fixture.h"
 #include "support/event_loop.h"
@@ -17,6 +18,12 @@ namespace LibraryTest {
 constexpr chatdb::AppleNanos at(qint64 seconds)
 {
     return seconds * 1000000000;
+}
+
+// The local date-time of a library date given in seconds.
+inline QDateTime dateAt(qint64 seconds)
+{
+    return AppleTimestamp::fromAppleNanoseconds(at(seconds));
 }
 
 // The future's result, after running the event loop until it is there.

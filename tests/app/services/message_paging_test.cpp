@@ -31,11 +31,6 @@ QList<qint64> range(qint64 first, qint64 last)
     return ids;
 }
 
-QDateTime dayOf(qint64 seconds)
-{
-    return AppleTimestamp::fromAppleNanoseconds(at(seconds));
-}
-
 // One person with 450 direct messages, one a second, row ids 1…450.
 class LongConversation : public ::testing::Test {
 protected:
@@ -79,7 +74,7 @@ TEST_F(LongConversation, PositionsCountFromEitherEnd)
     EXPECT_EQ(resultOf(service.positionOfMessage(ann, 100, true)), 350);
     EXPECT_EQ(resultOf(service.positionOfMessage(ann, 9999, true)), std::nullopt);
     // Dates 1100…1200 (messages 100…200), counted within the range.
-    const ConversationRange window{.key = ann.key, .start = dayOf(1100), .end = std::nullopt};
+    const ConversationRange window{.key = ann.key, .start = LibraryTest::dateAt(1100), .end = std::nullopt};
     EXPECT_EQ(resultOf(service.positionOfMessage(window, 100, false)), 0);
     EXPECT_EQ(resultOf(service.positionOfMessage(window, 99, false)), std::nullopt);
     EXPECT_EQ(resultOf(service.positionOfMessage({.key = QStringLiteral("nobody")}, 100, true)),
@@ -94,7 +89,7 @@ TEST_F(LongConversation, PlacesAreReadInChunksAcrossTheirBoundaries)
     EXPECT_EQ(places.size(), 450);
     for (qint64 id : {1, 200, 450}) {
         EXPECT_EQ(places.value(id).conversationId, QStringLiteral("ann@x.org"));
-        EXPECT_EQ(places.value(id).date, dayOf(1000 + id));
+        EXPECT_EQ(places.value(id).date, LibraryTest::dateAt(1000 + id));
     }
 }
 
@@ -245,7 +240,7 @@ TEST(Paging, MessagesCarryAttachmentsEditsAndUnsends)
     EXPECT_EQ(
         page[1].editHistory,
         (QList<EditHistoryEntry>{{QStringLiteral("v1")}, {QStringLiteral("v2")}, {QStringLiteral("v3")}}));
-    EXPECT_EQ(page[1].dateEdited, dayOf(3));
+    EXPECT_EQ(page[1].dateEdited, LibraryTest::dateAt(3));
     EXPECT_TRUE(page[2].isUnsent());
     EXPECT_EQ(page[2].editHistory, std::nullopt);
 }
@@ -280,7 +275,7 @@ TEST(Counting, TalliesImageMessagesAndAllMessagesInARange)
     fixture.close();
     const DatabaseService service(fixture.databasePath());
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org")}), (MessageTally{1, 3}));
-    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = dayOf(15)}),
+    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(15)}),
               (MessageTally{0, 2}));
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("chat1"), .chatRowId = group, .isGroup = true}),
               (MessageTally{0, 1}));
@@ -331,10 +326,10 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     const auto db = LibraryTest::readOnly(fixture.databasePath());
     const QList<ConversationRange> ranges{
         {.key = QStringLiteral("ann@x.org")},
-        {.key = QStringLiteral("ann@x.org"), .start = dayOf(1), .end = dayOf(3)},
+        {.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(1), .end = LibraryTest::dateAt(3)},
         {.key = QStringLiteral("bob@x.org")},
         {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true},
-        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true, .end = dayOf(2)},
+        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true, .end = LibraryTest::dateAt(2)},
     };
     for (const ConversationRange &range : ranges) {
         for (bool newestFirst : {true, false}) {

@@ -101,6 +101,19 @@ ConversationListing::ListingRows listingRows(SQLite::Database &db)
     return rows;
 }
 
+void PrintTo(const ConversationListing::ListingRows &rows, std::ostream *out)
+{
+    const auto date = [](const std::optional<qint64> &value) { return value ? std::to_string(*value) : "-"; };
+    for (const auto *list : {&rows.ownMessages, &rows.ownChats}) {
+        *out << "\n handles:";
+        for (const ConversationListing::HandleRow &row : *list)
+            *out << " " << row.rowid << "/" << row.address.toStdString() << "/" << date(row.lastDate);
+    }
+    *out << "\n groups:";
+    for (const ConversationListing::GroupRow &row : rows.groups)
+        *out << " " << row.rowid << "/" << row.identifier.toStdString() << "/" << date(row.lastDate);
+}
+
 QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, bool newestFirst,
                          std::optional<int> limit, int offset)
 {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <ostream>
 
 // The straightforward forms of the library queries: one SQL statement each, reading full
 // rows, grouping in SQL and filtering attributed bodies in the client. Slow on a large
@@ -18,6 +19,8 @@ namespace PlainQueries {
 // The three grouped listing queries, each ordered newest first; rows with equal dates
 // are put in row id order, as SQL leaves their order open.
 ConversationListing::ListingRows listingRows(SQLite::Database &db);
+
+void PrintTo(const ConversationListing::ListingRows &rows, std::ostream *out);
 
 // The conversation's message row ids in order, from the full-row base query
 // (LIMIT/OFFSET when limit is set).
