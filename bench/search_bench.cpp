@@ -1,5 +1,5 @@
 // The library search over the million-message library: a rare word, a common word and
-// a two-word query. Goal: the two-word search ≤ 0.6 s; each ≤ 1.3× its floor.
+// two-word queries. Goal: a two-word search ≤ 0.6 s; each ≤ 1.3× its floor.
 // Floor: the same candidate statements on the bare C API with the attributed-body test as
 // a plain C function, stepped for the first 200 candidates, with their hit rows; no
 // decoding, no records.
@@ -89,17 +89,24 @@ void searchMessages(benchmark::State &state, const QString &query, double budget
 
 void searchRareWord(benchmark::State &state)
 {
-    searchMessages(state, QStringLiteral("springfield"), kTwoWordBudgetMs);
+    searchMessages(state, QStringLiteral("springfield"), 0);
 }
 
 void searchCommonWord(benchmark::State &state)
 {
-    searchMessages(state, QStringLiteral("the"), kTwoWordBudgetMs);
+    searchMessages(state, QStringLiteral("the"), 0);
 }
 
+// 22,000 hits: the newest messages hold 200 of them.
 void searchTwoWords(benchmark::State &state)
 {
     searchMessages(state, QStringLiteral("water plants"), kTwoWordBudgetMs);
+}
+
+// 5,100 hits, 131 among the newest 20,000 messages: the older ones are scanned too.
+void searchTwoWordsBeyondTheNewest(benchmark::State &state)
+{
+    searchMessages(state, QStringLiteral("harbor street"), kTwoWordBudgetMs);
 }
 
 } // namespace
@@ -107,3 +114,4 @@ void searchTwoWords(benchmark::State &state)
 BENCHMARK(searchRareWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(searchCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(searchTwoWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(searchTwoWordsBeyondTheNewest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

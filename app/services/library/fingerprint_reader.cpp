@@ -28,7 +28,9 @@ LibraryFileStamp::File stampOf(const QString &path, qint64 headerBytes)
     return file;
 }
 
-LibraryFingerprint query(SQLite::Database &db)
+} // namespace
+
+LibraryFingerprint FingerprintReader::query(SQLite::Database &db)
 {
     // One pass over the message table for both maxima; the row id maxima are index seeks.
     SQLite::Statement statement(
@@ -44,8 +46,6 @@ LibraryFingerprint query(SQLite::Database &db)
             .newestAttachment = optionalInt(statement.getColumn(1)),
             .newestMessage = optionalInt(statement.getColumn(0))};
 }
-
-} // namespace
 
 LibraryFileStamp LibraryFileStamp::of(const QString &dbPath)
 {

@@ -35,7 +35,7 @@ constexpr const char *kHitTables =
 std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<QString> text,
                                     std::optional<QString> attachmentInfo)
 {
-    using namespace LibrarySql;
+    using LibrarySql::optionalInt;
     const QString handle = LibrarySql::text(row.getColumn(4));
     const QString chat = LibrarySql::text(row.getColumn(6));
     if (handle.isEmpty() && chat.isEmpty())
@@ -49,7 +49,7 @@ std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<
                         .handleId = handle,
                         .handleService = LibrarySql::text(row.getColumn(5)),
                         .conversationId = ConversationKey::of(chat, handle),
-                        .chatDisplayName = isGroup ? optionalText(row.getColumn(7)) : std::nullopt,
+                        .chatDisplayName = isGroup ? LibrarySql::optionalText(row.getColumn(7)) : std::nullopt,
                         .isEdited = edited && *edited != 0,
                         .attachmentInfo = std::move(attachmentInfo)};
 }

@@ -3,6 +3,7 @@
 #include "plain_queries.h"
 #include "services/database_service.h"
 #include "services/library/conversation_rows.h"
+#include "services/library/fingerprint_reader.h"
 #include "services/library/library_search.h"
 #include "support/qt_print.h"
 
@@ -116,6 +117,7 @@ TEST_F(DemoLibrary, FastFormsMatchThePlainQueries)
 {
     const auto db = LibraryTest::readOnly(*database);
     EXPECT_EQ(ConversationListing::readRows(*db), PlainQueries::listingRows(*db));
+    EXPECT_EQ(FingerprintReader::query(*db), PlainQueries::fingerprint(*db));
     for (const QString &query :
          {QStringLiteral("the"), QStringLiteral("dinner thanks"), QStringLiteral("zzzz"),
           QStringLiteral("nsdictionary"), QStringLiteral("\"on my way\"")}) {

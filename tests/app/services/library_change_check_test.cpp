@@ -1,5 +1,7 @@
 #include "library_test_support.h"
+#include "plain_queries.h"
 #include "services/database_service.h"
+#include "services/library/fingerprint_reader.h"
 #include "services/library_change_check.h"
 #include "support/qt_print.h"
 
@@ -36,6 +38,35 @@ TEST(LibraryFingerprint, SummarisesTheNewestRowsEditsAndUnsends)
     fixture.database().exec("UPDATE message SET date_retracted = " + std::to_string(at(9)) +
                             " WHERE ROWID = " + std::to_string(first));
     EXPECT_EQ(resultOf(service.libraryFingerprint()).latestUnsend, at(9));
+}
+
+// One pass over the message table gives what five separate aggregates give, with edit
+// and unsend dates NULL in some rows and 0 in others.
+TEST(LibraryFingerprint, OnePassMatchesTheSeparateAggregates)
+{
+    ChatDbFixture fixture;
+    const auto same = [&fixture] {
+        const auto db = LibraryTest::readOnly(fixture.databasePath());
+        EXPECT_EQ(FingerprintReader::query(*db), PlainQueries::fingerprint(*db));
+    };
+    same();
+    const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
+    const qint64 first = fixture.addMessage(MessageSpec().text(QStringLiteral("a")).from(ann).at(at(1)));
+    fixture.addMessage(MessageSpec()
+                           .text(QStringLiteral("b"))
+                           .from(ann)
+                           .at(at(2))
+                           .dateEdited(std::nullopt)
+                           .dateRetracted(std::nullopt));
+    same();
+    fixture.addMessage(MessageSpec()
+                           .text(QStringLiteral("c"))
+                           .from(ann)
+                           .at(at(3))
+                           .edited({QStringLiteral("c")}, at(4))
+                           .unsent(at(5)));
+    fixture.addAttachment(first, LibraryTest::attachment(QStringLiteral("a.png"), std::nullopt));
+    same();
 }
 
 TEST(LibraryFingerprint, ReadingAMissingLibraryFails)

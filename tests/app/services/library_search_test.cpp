@@ -57,6 +57,10 @@ protected:
         f.addAttachment(beach,
                         LibraryTest::attachment(QStringLiteral("beach.jpg"), QStringLiteral("image/jpeg")));
         add(MessageSpec().text(QStringLiteral("the beach tomorrow")).from(ann).inChat(annChat), 2015);
+        const qint64 orphan =
+            f.addMessage(MessageSpec().text(QStringLiteral("orphan note")).from(ann).at(at(2016)));
+        f.addMessageToChat(0, orphan); // its lowest chat does not exist
+        f.addMessageToChat(team, orphan);
         f.close();
     }
     static void TearDownTestSuite() { delete fixture; }
@@ -168,19 +172,45 @@ TEST_F(SearchLibrary, AttachmentMatchesKeepTheScopeAndLeaveUnsentOut)
     QList<qint64> ids;
     for (qint64 id = 1; id <= 1200; ++id)
         ids.append(id);
-    // Messages 301…315 follow the 300 group messages, in the order they were added.
+    // Messages 301…316 follow the 300 group messages, in the order they were added.
     const QHash<qint64, SearchResult> all = resultOf(service.messagesForAttachmentMatches(ids, {}));
-    EXPECT_EQ(all.size(), 313) << "all but the unsent one and the one without handle or chat";
+    EXPECT_EQ(all.size(), 314) << "all but the unsent one and the one without handle or chat";
     EXPECT_FALSE(all.contains(308));
     EXPECT_EQ(all.value(309).conversationId, QStringLiteral("chat100"));
     EXPECT_EQ(all.value(309).text, std::nullopt);
     const QHash<qint64, SearchResult> fromAnn = resultOf(service.messagesForAttachmentMatches(
         ids, {.conversationKey = QStringLiteral("ann@x.org"), .fromPerson = true}));
     EXPECT_EQ(QSet<qint64>(fromAnn.keyBegin(), fromAnn.keyEnd()),
-              (QSet<qint64>{301, 302, 303, 304, 307, 310, 312, 314, 315}));
+              (QSet<qint64>{301, 302, 303, 304, 307, 310, 312, 314, 315, 316}));
     EXPECT_TRUE(
         resultOf(service.messagesForAttachmentMatches(ids, {.conversationKey = QStringLiteral("zed")}))
             .isEmpty());
+}
+
+// The lowest chat found by a subquery per message, as by the grouped query's MIN().
+TEST_F(SearchLibrary, AttachmentMatchesMatchTheGroupedQuery)
+{
+    const auto db = LibraryTest::readOnly(fixture->databasePath());
+    QList<qint64> ids;
+    for (qint64 id = 250; id <= 320; ++id)
+        ids.append(id);
+    const QList<LibrarySearchScope> scopes{
+        {},
+        {.conversationKey = QStringLiteral("ann@x.org")},
+        {.conversationKey = QStringLiteral("ann@x.org"), .fromPerson = true},
+        {.conversationKey = QStringLiteral("chat200")},
+        {.start = LibraryTest::dateAt(2003), .end = LibraryTest::dateAt(2010)},
+    };
+    for (const LibrarySearchScope &scope : scopes) {
+        const QHash<qint64, SearchResult> fast = LibrarySearch::messagesForAttachmentMatches(*db, ids, scope);
+        QList<PlainQueries::Hit> hits;
+        for (qint64 id : ids) {
+            if (const auto hit = fast.constFind(id); hit != fast.cend())
+                hits.append({hit->rowid, hit->conversationId, hit->chatDisplayName});
+        }
+        EXPECT_EQ(hits, PlainQueries::attachmentMatches(*db, ids, scope))
+            << scope.conversationKey.value_or(QStringLiteral("-")).toStdString();
+    }
 }
 
 TEST_F(SearchLibrary, ConversationSetsByAttachmentsAndByDates)

@@ -67,6 +67,42 @@ QList<ConversationListing::HandleRow> handleRows(SQLite::Database &db, const cha
 constexpr const char *kFullColumns = "m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody, m.handle_id, "
                                      "m.date_edited, m.date_retracted, m.message_summary_info";
 
+// The scope and date conditions with ids and dates written into the text; absent when
+// the scope names nothing in the library.
+std::optional<QString> scopeCondition(SQLite::Database &db, const LibrarySearchScope &scope)
+{
+    QString condition;
+    if (scope.conversationKey) {
+        const QList<qint64> handles =
+            ids(db, "SELECT ROWID FROM handle WHERE id = ?", *scope.conversationKey);
+        const QList<qint64> chats =
+            ids(db, "SELECT DISTINCT ROWID FROM chat WHERE chat_identifier = ?", *scope.conversationKey);
+        if (scope.fromPerson) {
+            if (handles.isEmpty())
+                return std::nullopt;
+            condition = QStringLiteral(" AND m.handle_id IN (%1) AND m.is_from_me = 0").arg(numbers(handles));
+        } else {
+            QStringList parts;
+            if (!handles.isEmpty())
+                parts.append(QStringLiteral("m.handle_id IN (%1)").arg(numbers(handles)));
+            if (!chats.isEmpty())
+                parts.append(
+                    QStringLiteral("m.ROWID IN (SELECT cmj.message_id FROM chat_message_join cmj WHERE "
+                                   "cmj.chat_id IN (%1))")
+                        .arg(numbers(chats)));
+            if (parts.isEmpty())
+                return std::nullopt;
+            condition = QStringLiteral(" AND (%1)").arg(parts.join(QStringLiteral(" OR ")));
+        }
+    }
+    if (scope.start)
+        condition +=
+            QStringLiteral(" AND m.date >= %1").arg(AppleTimestamp::toAppleNanoseconds(*scope.start));
+    if (scope.end)
+        condition += QStringLiteral(" AND m.date <= %1").arg(AppleTimestamp::rangeEndNanoseconds(*scope.end));
+    return condition;
+}
+
 } // namespace
 
 ConversationListing::ListingRows listingRows(SQLite::Database &db)
@@ -164,41 +200,59 @@ QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, b
     return found;
 }
 
+QList<Hit> attachmentMatches(SQLite::Database &db, const QList<qint64> &rowIds,
+                             const LibrarySearchScope &scope)
+{
+    const std::optional<QString> condition = scopeCondition(db, scope);
+    if (!condition)
+        return {};
+    const QString sql =
+        QStringLiteral(
+            "SELECT m.ROWID, COALESCE(h.id, ''), COALESCE(c.chat_identifier, ''), c.display_name, "
+            "MIN(cmj.chat_id) FROM message m LEFT JOIN handle h ON m.handle_id = h.ROWID LEFT JOIN "
+            "chat_message_join cmj ON cmj.message_id = m.ROWID LEFT JOIN chat c ON c.ROWID = cmj.chat_id "
+            "WHERE m.ROWID IN (%1) AND (m.date_retracted IS NULL OR m.date_retracted = 0)%2 GROUP BY "
+            "m.ROWID ORDER BY m.ROWID")
+            .arg(numbers(rowIds), *condition);
+    SQLite::Statement statement(db, sql.toStdString());
+    QList<Hit> hits;
+    while (statement.executeStep()) {
+        const QString handle = QString::fromStdString(statement.getColumn(1).getString());
+        const QString chat = QString::fromStdString(statement.getColumn(2).getString());
+        if (handle.isEmpty() && chat.isEmpty())
+            continue;
+        hits.append(
+            {statement.getColumn(0).getInt64(), ConversationKey::of(chat, handle),
+             ConversationKey::isGroupChatId(chat) ? optionalText(statement.getColumn(3)) : std::nullopt});
+    }
+    return hits;
+}
+
+LibraryFingerprint fingerprint(SQLite::Database &db)
+{
+    SQLite::Statement statement(
+        db, "SELECT (SELECT MAX(ROWID) FROM message) AS newest_message, (SELECT MAX(ROWID) "
+            "FROM attachment) AS newest_attachment, (SELECT COUNT(*) FROM attachment) AS "
+            "attachments, (SELECT MAX(date_edited) FROM message) AS latest_edit, (SELECT "
+            "MAX(date_retracted) FROM message) AS latest_unsend");
+    statement.executeStep();
+    return {.attachments = statement.getColumn(2).getInt64(),
+            .latestEdit = optionalInt(statement.getColumn(3)),
+            .latestUnsend = optionalInt(statement.getColumn(4)),
+            .newestAttachment = optionalInt(statement.getColumn(1)),
+            .newestMessage = optionalInt(statement.getColumn(0))};
+}
+
 QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
                   bool attachmentsOnly)
 {
     const QStringList needles = SearchQuery::parse(query).needles();
     if (needles.isEmpty())
         return {};
-    QString condition;
-    if (scope.conversationKey) {
-        const QList<qint64> handles =
-            ids(db, "SELECT ROWID FROM handle WHERE id = ?", *scope.conversationKey);
-        const QList<qint64> chats =
-            ids(db, "SELECT DISTINCT ROWID FROM chat WHERE chat_identifier = ?", *scope.conversationKey);
-        if (scope.fromPerson) {
-            if (handles.isEmpty())
-                return {};
-            condition = QStringLiteral(" AND m.handle_id IN (%1) AND m.is_from_me = 0").arg(numbers(handles));
-        } else {
-            QStringList parts;
-            if (!handles.isEmpty())
-                parts.append(QStringLiteral("m.handle_id IN (%1)").arg(numbers(handles)));
-            if (!chats.isEmpty())
-                parts.append(
-                    QStringLiteral("m.ROWID IN (SELECT cmj.message_id FROM chat_message_join cmj WHERE "
-                                   "cmj.chat_id IN (%1))")
-                        .arg(numbers(chats)));
-            if (parts.isEmpty())
-                return {};
-            condition = QStringLiteral(" AND (%1)").arg(parts.join(QStringLiteral(" OR ")));
-        }
-    }
-    if (scope.start)
-        condition +=
-            QStringLiteral(" AND m.date >= %1").arg(AppleTimestamp::toAppleNanoseconds(*scope.start));
-    if (scope.end)
-        condition += QStringLiteral(" AND m.date <= %1").arg(AppleTimestamp::rangeEndNanoseconds(*scope.end));
+    const std::optional<QString> scoped = scopeCondition(db, scope);
+    if (!scoped)
+        return {};
+    QString condition = *scoped;
     if (attachmentsOnly)
         condition +=
             QStringLiteral(" AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = "

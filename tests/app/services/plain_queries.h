@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/library_fingerprint.h"
 #include "services/library/conversation_listing.h"
 #include "services/library_requests.h"
 
@@ -37,6 +38,14 @@ struct Hit {
 
     friend bool operator==(const Hit &, const Hit &) = default;
 };
+
+// The message row ids with their conversation, from the grouped query over the given
+// row ids (MIN(chat_id) choosing the chat row), in row id order.
+QList<Hit> attachmentMatches(SQLite::Database &db, const QList<qint64> &rowIds,
+                             const LibrarySearchScope &scope);
+
+// The fingerprint from five separate aggregates.
+LibraryFingerprint fingerprint(SQLite::Database &db);
 
 // The search with every candidate row handed to the client and the attributed bodies
 // tested there (ids and dates written into the SQL text).
