@@ -40,9 +40,10 @@ QFuture<void> LibraryChangeCheck::start(std::function<void()> onChange)
     onChange_ = std::move(onChange);
     const quint64 generation = generation_;
     return read([this, generation](std::optional<LibraryFingerprint> fingerprint) {
+        if (generation != generation_)
+            return; // a later start or a stop came first
         last_ = fingerprint;
-        if (generation == generation_)
-            timer_->start();
+        timer_->start();
     });
 }
 

@@ -46,5 +46,5 @@ private:
     std::function<void()> onChange_;
     std::optional<LibraryFingerprint> last_;
     bool busy_ = false;
-    quint64 generation_ = 0; // a start or stop makes an earlier start's baseline stale
+    quint64 generation_ = 0; // a start or stop makes an earlier start's baseline read stale
 };

@@ -165,9 +165,10 @@ TEST(LibraryChangeCheck, StartingTwiceLeavesOneTimerAndStopKeepsTheBaseline)
             active.append(timer);
     }
     EXPECT_EQ(active.size(), 1);
+    EXPECT_EQ(check.lastFingerprint(), LibraryFingerprint{.newestMessage = 5}) << "the later start's baseline";
     check.stop();
     EXPECT_FALSE(check.isPolling());
-    EXPECT_TRUE(check.lastFingerprint().has_value());
+    EXPECT_EQ(check.lastFingerprint(), LibraryFingerprint{.newestMessage = 5});
 }
 
 // The whole loop on a real library: a message unsent in the meantime is noticed.
