@@ -1,0 +1,296 @@
+#include "services/library/library_search.h"
+
+#include "models/apple_timestamp.h"
+#include "models/conversation_key.h"
+#include "models/message_text.h"
+#include "models/search_query.h"
+#include "services/attributed_body_parser.h"
+#include "services/library/attachment_details.h"
+#include "services/library/date_bounds.h"
+#include "services/library/search_scope.h"
+#include "services/library/sql_values.h"
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
+
+namespace LibrarySearch {
+
+namespace {
+
+constexpr qsizetype kMaxResults = 200;
+constexpr qsizetype kChunk = 500;
+
+constexpr const char *kNotUnsent = "(m.date_retracted IS NULL OR m.date_retracted = 0)";
+
+// A hit's columns 0–7, and its conversation: the handle, and the lowest-numbered chat.
+constexpr const char *kHitColumns =
+    "m.ROWID, m.date, m.is_from_me, m.date_edited, COALESCE(h.id, ''), COALESCE(h.service, ''), "
+    "COALESCE(c.chat_identifier, ''), c.display_name";
+constexpr const char *kHitTables =
+    " FROM message m LEFT JOIN handle h ON m.handle_id = h.ROWID LEFT JOIN chat c ON c.ROWID = "
+    "(SELECT MIN(cmj.chat_id) FROM chat_message_join cmj WHERE cmj.message_id = m.ROWID)";
+
+// Absent when the row names neither a handle nor a chat.
+std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<QString> text,
+                                    std::optional<QString> attachmentInfo)
+{
+    using LibrarySql::optionalInt;
+    const QString handle = LibrarySql::text(row.getColumn(4));
+    const QString chat = LibrarySql::text(row.getColumn(6));
+    if (handle.isEmpty() && chat.isEmpty())
+        return std::nullopt;
+    const bool isGroup = ConversationKey::isGroupChatId(chat);
+    const std::optional<qint64> edited = optionalInt(row.getColumn(3));
+    return SearchResult{.rowid = row.getColumn(0).getInt64(),
+                        .text = std::move(text),
+                        .isFromMe = optionalInt(row.getColumn(2)) == 1,
+                        .date = AppleTimestamp::messageDate(optionalInt(row.getColumn(1))),
+                        .handleId = handle,
+                        .handleService = LibrarySql::text(row.getColumn(5)),
+                        .conversationId = ConversationKey::of(chat, handle),
+                        .chatDisplayName =
+                            isGroup ? LibrarySql::optionalText(row.getColumn(7)) : std::nullopt,
+                        .isEdited = edited && *edited != 0,
+                        .attachmentInfo = std::move(attachmentInfo)};
+}
+
+// The text a candidate row is found by: its text column, else its attributed body's text
+// when that holds every needle. Absent when the row is no hit.
+std::optional<QString> hitText(std::optional<QString> text, const std::optional<QByteArray> &body,
+                               const QStringList &needles)
+{
+    if (text && !text->isEmpty())
+        return text;
+    if (!body)
+        return std::nullopt;
+    text = AttributedBodyParser::extractText(*body);
+    if (!text)
+        return std::nullopt;
+    const QString folded = text->toLower();
+    for (const QString &needle : needles) {
+        if (!folded.contains(needle))
+            return std::nullopt;
+    }
+    return text;
+}
+
+void blobContains(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const auto view = [](sqlite3_value *value) {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+        return QByteArrayView(data, sqlite3_value_bytes(value));
+    };
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int(context,
+                       AttributedBodyParser::blobContainsAscii(view(arguments[0]), view(arguments[1])));
+}
+
+// One search: the conditions a candidate meets, and the walk that turns candidates into
+// hits, newest first, until there are 200.
+class SearchWalk {
+public:
+    SearchWalk(SQLite::Database &db, QStringList needles, const SearchScopeCondition &scope,
+               const DateBounds &bounds, bool attachmentsOnly)
+        : db_(db), needles_(std::move(needles)), attachmentsOnly_(attachmentsOnly),
+          row_(db, std::string("SELECT ") + kHitColumns + ", m.text, m.attributedBody" + kHitTables +
+                       " WHERE m.ROWID = ?"),
+          attachments_(db, std::nullopt)
+    {
+        // Texts matched by LIKE, and attributed bodies that hold every needle's bytes. This
+        // test comes first: it reads columns near the start of the row, and most rows fail
+        // it before the unsent date, far along the row, has to be read.
+        std::string likes;
+        std::string bodyTests;
+        for (qsizetype i = 0; i < needles_.size(); ++i) {
+            likes += std::string(i == 0 ? "" : " AND ") + "m.text LIKE ? ESCAPE '\\'";
+            bodyTests += " AND lv_blob_contains(m.attributedBody, ?)";
+        }
+        conditions_ = "((" + likes +
+                      ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + bodyTests +
+                      ")) AND " + kNotUnsent + scope.sql + bounds.condition();
+        if (attachmentsOnly)
+            conditions_ +=
+                " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
+        for (const QString &needle : needles_)
+            values_.append(likePattern(needle));
+        for (const QString &needle : needles_)
+            values_.append(needle);
+        values_ += scope.values;
+        bounds.appendTo(values_);
+    }
+
+    bool isFull() const { return results_.size() >= kMaxResults; }
+    QList<SearchResult> take() { return std::move(results_); }
+
+    // Walks the candidates of one slice (a condition on m) from `table`. Only the row ids
+    // are sorted; full rows are read for the candidates walked.
+    void walk(const char *table, const std::string &slice, const LibrarySql::Values &sliceValues)
+    {
+        SQLite::Statement found(db_, std::string("SELECT m.ROWID FROM ") + table + " WHERE " + conditions_ +
+                                         slice + " ORDER BY m.date DESC, m.ROWID DESC");
+        LibrarySql::bindAll(found, values_ + sliceValues);
+        while (!isFull() && found.executeStep()) {
+            if (auto hit = hitFor(found.getColumn(0).getInt64()))
+                results_.append(std::move(*hit));
+        }
+    }
+
+private:
+    std::optional<SearchResult> hitFor(qint64 rowid)
+    {
+        row_.reset();
+        row_.bind(1, static_cast<int64_t>(rowid));
+        if (!row_.executeStep())
+            return std::nullopt;
+        const auto text = hitText(LibrarySql::optionalText(row_.getColumn(8)),
+                                  LibrarySql::optionalBytes(row_.getColumn(9)), needles_);
+        if (!text)
+            return std::nullopt;
+        std::optional<QString> attachmentInfo;
+        if (attachmentsOnly_)
+            attachmentInfo = attachments_.of(rowid).description;
+        return hitFrom(row_, MessageText::clean(*text), attachmentInfo);
+    }
+
+    SQLite::Database &db_;
+    QStringList needles_;
+    bool attachmentsOnly_;
+    std::string conditions_;
+    LibrarySql::Values values_;
+    SQLite::Statement row_;
+    AttachmentDetailsReader attachments_;
+    QList<SearchResult> results_;
+};
+
+// The date of the oldest of the newest `size` messages, when the library has more.
+std::optional<qint64> newestWindowStart(SQLite::Database &db, qint64 size)
+{
+    SQLite::Statement statement(db,
+                                "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
+                                "OFFSET ?");
+    statement.bind(1, static_cast<int64_t>(size - 1));
+    if (!statement.executeStep())
+        return std::nullopt;
+    return statement.getColumn(0).getInt64();
+}
+
+QSet<QString> conversationKeysWhere(SQLite::Database &db, const std::string &condition,
+                                    const LibrarySql::Values &values)
+{
+    QSet<QString> keys;
+    for (const char *selection :
+         {"SELECT DISTINCT h.id FROM message m JOIN handle h ON m.handle_id = h.ROWID WHERE ",
+          "SELECT DISTINCT c.chat_identifier FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
+          "m.ROWID "
+          "JOIN chat c ON c.ROWID = cmj.chat_id WHERE "}) {
+        SQLite::Statement statement(db, selection + condition);
+        LibrarySql::bindAll(statement, values);
+        while (statement.executeStep()) {
+            const QString key = LibrarySql::text(statement.getColumn(0));
+            if (!key.isEmpty())
+                keys.insert(key);
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+QString likePattern(const QString &needle)
+{
+    QString escaped = needle;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+void registerBlobTest(SQLite::Database &db)
+{
+    const int status = sqlite3_create_function_v2(db.getHandle(), "lv_blob_contains", 2,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                                  nullptr, blobContains, nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK)
+        throw SQLite::Exception(db.getHandle(), status);
+}
+
+QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query,
+                                   const LibrarySearchScope &scope, bool attachmentsOnly, qint64 newestWindow)
+{
+    const QStringList needles = SearchQuery::parse(query).needles();
+    if (needles.isEmpty())
+        return {};
+    SQLite::Transaction snapshot(db);
+    const auto condition = SearchScopeCondition::of(db, scope);
+    if (!condition)
+        return {};
+    registerBlobTest(db);
+    SearchWalk search(db, needles, *condition, DateBounds::of(scope.start, scope.end), attachmentsOnly);
+    // A frequent word fills the 200 from the newest messages, which the date index yields
+    // in order at once; a rare one needs every message, which a plain scan and a sort of
+    // the few hits read faster than the index. So a search of the whole library walks the
+    // newest messages first and scans the older ones only when it must. The two slices
+    // follow each other in the order, so the hits are the same.
+    const std::optional<qint64> windowStart =
+        condition->sql.empty() ? newestWindowStart(db, newestWindow) : std::nullopt;
+    if (!windowStart) {
+        search.walk("message m", {}, {});
+        return search.take();
+    }
+    search.walk("message m", " AND m.date >= ?", {*windowStart});
+    if (!search.isFull())
+        search.walk("message m NOT INDEXED", " AND (m.date < ? OR m.date IS NULL)", {*windowStart});
+    return search.take();
+}
+
+QHash<qint64, SearchResult> messagesForAttachmentMatches(SQLite::Database &db, const QList<qint64> &rowIds,
+                                                         const LibrarySearchScope &scope)
+{
+    SQLite::Transaction snapshot(db);
+    const auto condition = SearchScopeCondition::of(db, scope);
+    if (!condition)
+        return {};
+    const DateBounds bounds = DateBounds::of(scope.start, scope.end);
+    QHash<qint64, SearchResult> hits;
+    for (qsizetype from = 0; from < rowIds.size(); from += kChunk) {
+        const QList<qint64> chunk = rowIds.mid(from, kChunk);
+        SQLite::Statement statement(db, std::string("SELECT ") + kHitColumns + kHitTables +
+                                            " WHERE m.ROWID IN (" + LibrarySql::placeholders(chunk.size()) +
+                                            ") AND " + kNotUnsent + condition->sql + bounds.condition());
+        LibrarySql::Values values = LibrarySql::idValues(chunk) + condition->values;
+        bounds.appendTo(values);
+        LibrarySql::bindAll(statement, values);
+        while (statement.executeStep()) {
+            if (auto hit = hitFrom(statement, std::nullopt, std::nullopt))
+                hits.insert(hit->rowid, std::move(*hit));
+        }
+    }
+    return hits;
+}
+
+QSet<QString> conversationIdsWithAttachments(SQLite::Database &db, const std::optional<QDateTime> &start,
+                                             const std::optional<QDateTime> &end)
+{
+    const DateBounds bounds = DateBounds::of(start, end);
+    LibrarySql::Values values;
+    bounds.appendTo(values);
+    return conversationKeysWhere(
+        db,
+        std::string(
+            "EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID) AND ") +
+            kNotUnsent + bounds.condition(),
+        values);
+}
+
+QSet<QString> conversationIdsBetween(SQLite::Database &db, const QDateTime &start, const QDateTime &end)
+{
+    const DateBounds bounds = DateBounds::of(start, end);
+    return conversationKeysWhere(db, std::string("m.date >= ? AND m.date <= ? AND ") + kNotUnsent,
+                                 {*bounds.start, *bounds.end});
+}
+
+} // namespace LibrarySearch
