@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/edit_history_entry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One message as shown and exported. Every field has an initializer so that records
+// can be built with designated initializers under -Wextra.
+struct Message {
+    qint64 rowid = 0;
+    std::optional<QString> text{};
+    bool isFromMe = false;
+    QDateTime date{};
+    qint64 handleRowId = 0;
+    std::optional<QString> attachmentInfo{};
+    std::optional<QString> attachmentPath{};
+    std::optional<QString> senderName{};   // group conversations only
+    std::optional<QString> senderHandle{}; // group conversations only
+    std::optional<QDateTime> dateEdited{};
+    std::optional<QDateTime> dateRetracted{};
+    std::optional<QList<EditHistoryEntry>> editHistory{};
+    std::optional<QString> sharedLinkUrl{};
+
+    // The text to show: nothing for an unsent message or a blank text, else the text as stored.
+    QString displayText() const;
+    bool isEdited() const { return dateEdited.has_value(); }
+    bool isUnsent() const { return dateRetracted.has_value(); }
+
+    friend bool operator==(const Message &, const Message &) = default;
+};
