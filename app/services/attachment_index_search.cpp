@@ -25,10 +25,12 @@ const std::string &dashesAsHyphen()
     return expression;
 }
 
-// The pieces FTS5's default tokenizer would see as words; never an operator.
+// The pieces FTS5's default tokenizer would see as words; never an operator. Letters
+// of every script count, as they do for the tokenizer: splitting "Müller" at the
+// "ü" would search for "m" and "ller" and never find the name.
 QStringList piecesOf(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[^A-Za-z0-9_]+"));
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{M}\\p{N}_]+"));
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
