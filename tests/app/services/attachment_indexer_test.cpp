@@ -197,17 +197,19 @@ TEST_F(AttachmentIndexerTest, UnusableIndexIsRebuiltWithinTheRun)
         SCOPED_TRACE(c.name);
         index.deleteIndex();
         QDir().mkpath(QFileInfo(index.path()).path());
-        if (c.sql)
+        if (c.sql) {
             openIndex()->exec(c.sql);
-        else
-            writeFile(QStringLiteral("junk"), c.bytes), QFile::copy(folder.filePath("junk"), index.path());
+        } else {
+            QFile junk(index.path());
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write(c.bytes);
+        }
 
         const IndexRunReport report = run(pdfs(3));
         EXPECT_TRUE(report.completed);
         EXPECT_TRUE(report.rebuilt);
         EXPECT_EQ(report.read, 3);
         EXPECT_EQ(openIndex()->execAndGet("PRAGMA user_version").getInt(), 3);
-        QFile::remove(folder.filePath("junk"));
     }
 }
 
@@ -281,21 +283,16 @@ TEST_F(AttachmentIndexerTest, RowsReadWithoutFingerprintGetOneAfterReading)
     EXPECT_TRUE(await(index.unfingerprinted()).isEmpty());
 }
 
-TEST(ContentHashTest, HashesTheStoredBytesInChunks)
+using ContentHashTest = IndexFixture;
+
+TEST_F(ContentHashTest, HashesTheStoredBytesInChunks)
 {
-    QTemporaryDir folder;
-    const auto write = [&folder](const QString &name, const QByteArray &bytes) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
     QByteArray large(ContentHash::kChunkBytes * 2 + 12345, Qt::Uninitialized);
     for (qsizetype i = 0; i < large.size(); ++i)
         large[i] = char(i * 7 % 251);
-    const QString empty = write(QStringLiteral("empty"), {});
-    const QString big = write(QStringLiteral("big"), large);
-    const QString twin = write(QStringLiteral("twin"), large);
+    const QString empty = writeFile(QStringLiteral("empty"), {});
+    const QString big = writeFile(QStringLiteral("big"), large);
+    const QString twin = writeFile(QStringLiteral("twin"), large);
     const QString gone = folder.filePath(QStringLiteral("gone"));
 
     QFuture<ContentHash::Fingerprints> future = ContentHash::ofFiles({empty, big, twin, gone, folder.path(), big});
