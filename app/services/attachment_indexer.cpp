@@ -1,6 +1,7 @@
 #include "attachment_indexer.h"
 
 #include "content_hash.h"
+#include "diagnostics_log.h"
 #include "index_state_error.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -13,7 +14,6 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -346,21 +346,14 @@ private:
 
 QString errorTypeName(const std::exception_ptr &error)
 {
-    const std::type_info *type = nullptr;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        type = &typeid(e);
+        return LoggedError::readableTypeName(typeid(e).name());
     } catch (...) {
-        type = abi::__cxa_current_exception_type();
+        const std::type_info *type = abi::__cxa_current_exception_type();
+        return type ? LoggedError::readableTypeName(type->name()) : QStringLiteral("unknown");
     }
-    if (!type)
-        return QStringLiteral("unknown");
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    const QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type->name());
-    std::free(demangled);
-    return name;
 }
 
 QFuture<IndexRunReport> AttachmentIndexer::run(OnBatch onBatch, OnStart onStart, ShouldStop shouldStop) const
