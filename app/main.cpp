@@ -12,11 +12,14 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
+// Generated with the QML module of the core library.
+void qml_register_types_Larkvault();
+
 namespace {
 
 void logUncaughtError(const char *typeName, const char *message)
 {
-    const LoggedError error{QString::fromUtf8(typeName), QString::fromUtf8(message)};
+    const LoggedError error{LoggedError::readableTypeName(typeName), QString::fromUtf8(message)};
     // The log belongs to the UI thread; an error may surface on another.
     QMetaObject::invokeMethod(qApp, [error] { DiagnosticsLog::failure(QStringLiteral("uncaught.error"), error); },
                               Qt::AutoConnection);
@@ -43,6 +46,7 @@ void prepareToolkit(const LarkvaultEngine &host)
     QFont font = QGuiApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")});
     QGuiApplication::setFont(font);
+    qml_register_types_Larkvault();
     host.engine->addImportPath(QStringLiteral("qrc:/"));
 }
 

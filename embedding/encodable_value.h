@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -26,8 +27,13 @@ public:
     EncodableValue() = default;
     EncodableValue(std::nullptr_t) {}
     EncodableValue(bool v) : value_(v) {}
-    EncodableValue(int v) : value_(static_cast<std::int64_t>(v)) {}
-    EncodableValue(std::int64_t v) : value_(v) {}
+    // Every integer type (int, qint64, qsizetype, unsigned, ...) is a 64-bit integer;
+    // one template so that none of them is ambiguous.
+    template <typename Integer>
+        requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>)
+    EncodableValue(Integer v) : value_(static_cast<std::int64_t>(v))
+    {
+    }
     EncodableValue(double v) : value_(v) {}
     EncodableValue(const char *v) : value_(QString::fromUtf8(v)) {}
     EncodableValue(QString v) : value_(std::move(v)) {}

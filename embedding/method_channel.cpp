@@ -24,6 +24,28 @@ void answer(const std::shared_ptr<BinaryReply> &slot, QByteArray bytes)
         reply(std::move(bytes));
 }
 
+// One call's future. It always completes with a result: a reply the messenger drops
+// unanswered (for example because it is torn down) counts as no handler.
+class PendingCall {
+public:
+    PendingCall() { promise_.start(); }
+    ~PendingCall() { complete(MethodResult::missingPlugin()); }
+
+    QFuture<MethodResult> future() { return promise_.future(); }
+    void complete(MethodResult result)
+    {
+        if (done_)
+            return;
+        done_ = true;
+        promise_.addResult(std::move(result));
+        promise_.finish();
+    }
+
+private:
+    QPromise<MethodResult> promise_;
+    bool done_ = false;
+};
+
 } // namespace
 
 void MethodResultReply::success(const EncodableValue &value) const
@@ -45,25 +67,24 @@ void MethodResultReply::notImplemented() const
 QFuture<MethodResult> MethodChannel::invokeMethod(const QString &method,
                                                   const EncodableValue &arguments) const
 {
-    auto promise = std::make_shared<QPromise<MethodResult>>();
-    QFuture<MethodResult> future = promise->future();
-    promise->start();
+    auto pending = std::make_shared<PendingCall>();
+    QFuture<MethodResult> future = pending->future();
     if (!messenger_) {
-        promise->addResult(MethodResult::missingPlugin());
-        promise->finish();
+        pending->complete(MethodResult::missingPlugin());
         return future;
     }
     messenger_->send(name_, StandardMethodCodec::encodeMethodCall({method, arguments}),
-                     [promise](std::optional<QByteArray> bytes) {
-                         promise->addResult(bytes ? StandardMethodCodec::decodeReply(*bytes)
-                                                  : MethodResult::missingPlugin());
-                         promise->finish();
+                     [pending](std::optional<QByteArray> bytes) {
+                         pending->complete(bytes ? StandardMethodCodec::decodeReply(*bytes)
+                                                 : MethodResult::missingPlugin());
                      });
     return future;
 }
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
 {
+    if (!messenger_)
+        return;
     if (!handler) {
         messenger_->setMessageHandler(name_, nullptr);
         return;

@@ -38,7 +38,7 @@ public:
     // result is MissingPlugin.
     QFuture<MethodResult> invokeMethod(const QString &method, const EncodableValue &arguments = {}) const;
 
-    // An empty handler removes it.
+    // An empty handler removes it. Without a messenger there is nothing to do.
     void setMethodCallHandler(MethodCallHandler handler) const;
 
 private:

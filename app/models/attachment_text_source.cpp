@@ -1,6 +1,6 @@
 #include "attachment_text_source.h"
 
-#include <array>
+#include "enum_names.h"
 
 namespace {
 
@@ -13,14 +13,10 @@ const std::array<QString, 6> kNames = {
 
 QString nameOf(AttachmentTextSource source)
 {
-    return kNames[static_cast<size_t>(source)];
+    return nameIn(kNames, source);
 }
 
 std::optional<AttachmentTextSource> textSourceNamed(const QString &name)
 {
-    for (size_t i = 0; i < kNames.size(); ++i) {
-        if (kNames[i] == name)
-            return static_cast<AttachmentTextSource>(i);
-    }
-    return std::nullopt;
+    return valueNamed<AttachmentTextSource>(kNames, name);
 }

@@ -1,6 +1,6 @@
 #include "index_state.h"
 
-#include <array>
+#include "enum_names.h"
 
 namespace {
 
@@ -13,14 +13,10 @@ const std::array<QString, 6> kNames = {
 
 QString nameOf(IndexState state)
 {
-    return kNames[static_cast<size_t>(state)];
+    return nameIn(kNames, state);
 }
 
 std::optional<IndexState> indexStateNamed(const QString &name)
 {
-    for (size_t i = 0; i < kNames.size(); ++i) {
-        if (kNames[i] == name)
-            return static_cast<IndexState>(i);
-    }
-    return std::nullopt;
+    return valueNamed<IndexState>(kNames, name);
 }

@@ -1,16 +1,21 @@
 #include "models/search_query.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
 
+// Splits at every run of white space (Unicode, as QChar::isSpace knows it).
 void appendWords(QStringList &words, QString &outside)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    words += outside.toLower().split(whiteSpace, Qt::SkipEmptyParts);
+    const QString lower = outside.toLower();
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= lower.size(); ++at) {
+        if (at < lower.size() && !lower.at(at).isSpace())
+            continue;
+        if (at > start)
+            words.append(lower.sliced(start, at - start));
+        start = at + 1;
+    }
     outside.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "attachment_indexer.h"
 
 #include "content_hash.h"
+#include "diagnostics_log.h"
 #include "index_state_error.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -9,14 +10,27 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPromise>
+#include <QUnhandledException>
 
 #include <cxxabi.h>
 
-#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
 namespace {
+
+// QtConcurrent wraps errors that are not QExceptions; the inner one is what happened.
+std::exception_ptr unwrapped(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QUnhandledException &wrapper) {
+        if (wrapper.exception())
+            return wrapper.exception();
+    } catch (...) {
+    }
+    return error;
+}
 
 QString describe(const std::exception_ptr &error)
 {
@@ -54,7 +68,7 @@ template <typename T, typename Next, typename Fail> void after(QFuture<T> future
                 next(done.result());
             }
         } catch (...) {
-            fail(std::current_exception());
+            fail(unwrapped(std::current_exception()));
         }
     });
 }
@@ -126,14 +140,15 @@ private:
         pendingAtStart_ = progress.pending;
         toReadAtStart_ = progress.toRead();
         guarded([&] {
-            onStart_(progress);
+            if (onStart_)
+                onStart_(progress);
             nextBatch();
         });
     }
 
     void nextBatch()
     {
-        if (shouldStop_()) {
+        if (stopRequested()) {
             finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr});
             return;
         }
@@ -174,7 +189,7 @@ private:
         try {
             reading = reader_(attachment.path);
         } catch (...) {
-            readerFailed(std::current_exception());
+            readerFailed(unwrapped(std::current_exception()));
             return;
         }
         after(reading, store, readerFailed);
@@ -211,8 +226,9 @@ private:
                 ++failed_;
         }
         guarded([&] {
-            onBatch_({toReadAtStart_ - pendingAtStart_ + read_, toReadAtStart_, pendingAtStart_ - read_,
-                      readingMs_ / read_});
+            if (onBatch_)
+                onBatch_({toReadAtStart_ - pendingAtStart_ + read_, toReadAtStart_, pendingAtStart_ - read_,
+                          readingMs_ / read_});
             nextBatch();
         });
     }
@@ -231,7 +247,7 @@ private:
 
     void nextFingerprints()
     {
-        if (shouldStop_()) {
+        if (stopRequested()) {
             completed();
             return;
         }
@@ -260,6 +276,8 @@ private:
             },
             failure());
     }
+
+    bool stopRequested() const { return shouldStop_ && shouldStop_(); }
 
     void completed() { finish({true, false, first_, read_, failed_, elapsed(), rebuilt_, nullptr}); }
 
@@ -328,21 +346,14 @@ private:
 
 QString errorTypeName(const std::exception_ptr &error)
 {
-    const std::type_info *type = nullptr;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        type = &typeid(e);
+        return LoggedError::readableTypeName(typeid(e).name());
     } catch (...) {
-        type = abi::__cxa_current_exception_type();
+        const std::type_info *type = abi::__cxa_current_exception_type();
+        return type ? LoggedError::readableTypeName(type->name()) : QStringLiteral("unknown");
     }
-    if (!type)
-        return QStringLiteral("unknown");
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    const QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type->name());
-    std::free(demangled);
-    return name;
 }
 
 QFuture<IndexRunReport> AttachmentIndexer::run(OnBatch onBatch, OnStart onStart, ShouldStop shouldStop) const

@@ -52,7 +52,7 @@ public:
     }
 
     // Never fails: errors end the run and are carried in the report. Call on the
-    // application's thread; the callbacks are called there.
+    // application's thread; the callbacks, each optional, are called there.
     QFuture<IndexRunReport> run(OnBatch onBatch, OnStart onStart, ShouldStop shouldStop) const;
 
 private:

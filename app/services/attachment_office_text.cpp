@@ -1,16 +1,16 @@
 // Text of Word and Excel documents: ZIP archives of XML parts.
 #include "attachment_text_extractor.h"
 
+#include "xml_walk.h"
 #include "zip_archive.h"
 
 #include <QDebug>
 #include <QStringDecoder>
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -28,52 +28,32 @@ void parseUtf8(pugi::xml_document &document, const QByteArray &bytes)
     const QString decoded = decoder.decode(bytes);
     if (decoder.hasError())
         throw std::runtime_error("malformed UTF-8");
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata,
-        pugi::encoding_utf8);
-    if (!parsed)
-        throw std::runtime_error(std::string("XML: ") + parsed.description());
+    QString error;
+    if (!XmlWalk::parse(document, bytes, error))
+        throw std::runtime_error("XML: " + error.toStdString());
 }
 
-// Every node below root, in document order. Iterative: documents may nest deeply.
-template <typename Visit> void forEachDescendant(const pugi::xml_node &root, Visit visit)
+// Every element below root with that local name (any namespace), in document order.
+template <typename Visit> void forEachElement(pugi::xml_node root, const char *localName, Visit visit)
 {
-    pugi::xml_node node = root.first_child();
-    while (node) {
-        visit(node);
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
+    struct Walker : pugi::xml_tree_walker {
+        Walker(const char *name, Visit &visit) : name(name), visit(visit) {}
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() == pugi::node_element && hasLocalName(node, name))
+                visit(node);
+            return true;
         }
-        while (node != root && !node.next_sibling())
-            node = node.parent();
-        node = node == root ? pugi::xml_node() : node.next_sibling();
-    }
-}
-
-// Every descendant element with that local name, in document order.
-template <typename Visit> void forEachElement(const pugi::xml_node &root, const char *localName, Visit visit)
-{
-    forEachDescendant(root, [&](const pugi::xml_node &node) {
-        if (node.type() == pugi::node_element && hasLocalName(node, localName))
-            visit(node);
-    });
-}
-
-QString innerText(const pugi::xml_node &element)
-{
-    QString text;
-    forEachDescendant(element, [&text](const pugi::xml_node &node) {
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            text += QString::fromUtf8(node.value());
-    });
-    return text;
+        const char *name;
+        Visit &visit;
+    } walker(localName, visit);
+    root.traverse(walker);
 }
 
 QString concatenatedTexts(const pugi::xml_node &root)
 {
     QString text;
-    forEachElement(root, "t", [&text](const pugi::xml_node &t) { text += innerText(t); });
+    forEachElement(root, "t", [&text](const pugi::xml_node &t) { text += XmlWalk::innerText(t); });
     return text;
 }
 
@@ -89,7 +69,7 @@ std::optional<QString> cellText(const pugi::xml_node &cell, const QStringList &s
     }
     if (!value)
         return std::nullopt;
-    const QString text = innerText(value);
+    const QString text = XmlWalk::innerText(value);
     if (text.isEmpty())
         return std::nullopt;
     if (type == QLatin1String("s")) {

@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cxxabi.h>
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -47,6 +52,17 @@ QString safeToken(const QString &text)
     return isToken(trimmed) ? trimmed : QStringLiteral("<redacted>");
 }
 
+// The shortest form that reads back as the same value, with ".0" for whole values.
+template <typename Real> QString shortestDecimal(Real value)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    QString result = QString::fromLatin1(text, end - text);
+    if (std::isfinite(value) && !result.contains(QLatin1Char('.')) && !result.contains(QLatin1Char('e')))
+        result += QStringLiteral(".0");
+    return result;
+}
+
 QString safeValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -59,22 +75,19 @@ QString safeValue(const QVariant &value)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return QString::number(value.toLongLong());
+    case QMetaType::ULong: // std::uint64_t
     case QMetaType::ULongLong:
         return QString::number(value.toULongLong());
     case QMetaType::Double:
-    case QMetaType::Float: {
-        // Shortest form that reads back the same, and ".0" for whole values.
-        QString text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
-            && !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan")))
-            text += QStringLiteral(".0");
-        return text;
-    }
+        return shortestDecimal(value.toDouble());
+    case QMetaType::Float:
+        return shortestDecimal(value.toFloat());
     case QMetaType::QString:
         return safeToken(value.toString());
     default:
@@ -108,7 +121,15 @@ void append(const QString &line)
 
 LoggedError LoggedError::from(const std::exception &error)
 {
-    return {QString::fromUtf8(typeid(error).name()), QString::fromUtf8(error.what())};
+    return {readableTypeName(typeid(error).name()), QString::fromUtf8(error.what())};
+}
+
+QString LoggedError::readableTypeName(const char *mangledName)
+{
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), &std::free);
+    return QString::fromUtf8(status == 0 && readable ? readable.get() : mangledName);
 }
 
 void DiagnosticsLog::event(const QString &name, const LogFields &fields)

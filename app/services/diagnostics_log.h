@@ -22,6 +22,8 @@ struct LoggedError {
     QString text;
 
     static LoggedError from(const std::exception &error);
+    // "std::runtime_error" for typeid(...).name()'s "St13runtime_error"; other text unchanged.
+    static QString readableTypeName(const char *mangledName);
 };
 
 // The process-wide redacting event log: an in-memory buffer of the latest 200

@@ -24,11 +24,11 @@ ZipArchive::ZipArchive(const QByteArray &bytes) : bytes_(bytes)
     zip_source_t *source = zip_source_buffer_create(bytes_.constData(), static_cast<zip_uint64_t>(bytes_.size()),
                                                     0, &error);
     if (!source)
-        fail("not a ZIP archive", &error);
+        fail("ZIP", &error);
     archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive_) {
         zip_source_free(source);
-        fail("not a ZIP archive", &error);
+        fail("ZIP", &error);
     }
     zip_error_fini(&error);
 }

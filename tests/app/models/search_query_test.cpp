@@ -19,6 +19,7 @@ TEST(SearchQueryTest, ParsesWordsAndPhrases)
         {u"\u201Emixed\" \u201Dmarks\u201C"_qs, {}, {"mixed", "marks"}},
         {"it's 'single'", {"it's", "'single'"}, {}},
         {"tab\tand\nnewline", {"tab", "and", "newline"}, {}},
+        {u"no\u00A0break\u3000wide"_qs, {"no", "break", "wide"}, {}},
         {"x \"\" y", {"x", "y"}, {}},
     };
     for (const auto &c : cases) {

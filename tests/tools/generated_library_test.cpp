@@ -1,0 +1,418 @@
+#include "chatdb/library_layout.h"
+#include "mklibrary/library_generator.h"
+#include "models/demo_contacts.h"
+
+#include "tools/archived_string_reader.h"
+#include "tools/plist_xml.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject readManifest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray blobOf(const SQLite::Column &column)
+{
+    return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
+}
+
+QStringList columnNames(SQLite::Database &db, const QString &table)
+{
+    QStringList names;
+    SQLite::Statement query(db, "SELECT name FROM pragma_table_info(?)");
+    query.bind(1, table.toStdString());
+    while (query.executeStep())
+        names.append(QString::fromStdString(query.getColumn(0).getString()));
+    return names;
+}
+
+// Every index of a table as its comma-joined column list.
+QSet<QString> indexedColumns(SQLite::Database &db, const QString &table)
+{
+    QSet<QString> result;
+    SQLite::Statement indexes(db, "SELECT name FROM pragma_index_list(?)");
+    indexes.bind(1, table.toStdString());
+    while (indexes.executeStep()) {
+        QStringList columns;
+        SQLite::Statement info(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+        info.bind(1, indexes.getColumn(0).getString());
+        while (info.executeStep())
+            columns.append(QString::fromStdString(info.getColumn(0).getString()));
+        result.insert(columns.join(u','));
+    }
+    return result;
+}
+
+qint64 count(SQLite::Database &db, const char *sql)
+{
+    return db.execAndGet(sql).getInt64();
+}
+
+// A small library made once for all tests of this file: every kind of message and
+// attachment, but fewer of them than the demo.
+class GeneratedLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        mklibrary::GeneratorOptions options;
+        options.outDir = folder->path();
+        options.messages = 2000;
+        options.attachments = 30;
+        result = mklibrary::generateLibrary(options);
+        manifest = readManifest(result.manifest);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+
+    static QHash<qint64, QJsonObject> messagesByRow()
+    {
+        QHash<qint64, QJsonObject> rows;
+        for (const QJsonValue &value : manifest.value(QStringLiteral("messages")).toArray())
+            rows.insert(value[QStringLiteral("rowid")].toInteger(), value.toObject());
+        return rows;
+    }
+
+    SQLite::Database db{result.database.toStdString(), SQLite::OPEN_READONLY};
+    static inline QTemporaryDir *folder = nullptr;
+    static inline mklibrary::GeneratorResult result;
+    static inline QJsonObject manifest;
+};
+
+TEST_F(GeneratedLibrary, PassesTheIntegrityCheckWithItsNewestRowsStillInTheWal)
+{
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    EXPECT_GT(QFileInfo(result.database + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message"), 2000);
+    const QJsonArray messages = manifest.value(QStringLiteral("messages")).toArray();
+    ASSERT_EQ(messages.size(), 2000);
+    EXPECT_TRUE(messages.last()[QStringLiteral("inWal")].toBool());
+}
+
+TEST_F(GeneratedLibrary, SchemaHasTheTablesColumnsIndexesAndTriggerOfARealLibrary)
+{
+    QStringList tables;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    while (query.executeStep())
+        tables.append(QString::fromStdString(query.getColumn(0).getString()));
+    EXPECT_EQ(tables, QStringList({"attachment", "chat", "chat_handle_join", "chat_message_join", "handle", "message",
+                                   "message_attachment_join", "sqlite_sequence"}));
+
+    const QHash<QString, QString> columns{
+        {"handle", "ROWID id country service uncanonicalized_id person_centric_id"},
+        {"chat", "ROWID guid style state account_id properties chat_identifier service_name room_name account_login "
+                 "is_archived last_addressed_handle display_name group_id is_filtered successful_query engram_id "
+                 "server_change_token ck_sync_state original_group_id last_read_message_timestamp cloudkit_record_id "
+                 "last_addressed_sim_id is_blackholed syndication_date syndication_type is_recovered"},
+        {"chat_message_join", "chat_id message_id message_date"},
+        {"chat_handle_join", "chat_id handle_id"},
+        {"message_attachment_join", "message_id attachment_id"},
+        {"attachment", "ROWID guid created_date start_date filename uti mime_type transfer_state is_outgoing user_info "
+                       "transfer_name total_bytes is_sticker sticker_user_info attribution_info hide_attachment "
+                       "ck_sync_state ck_server_change_token_blob ck_record_id original_guid is_commsafety_sensitive"},
+        {"message",
+         "ROWID guid text replace service_center handle_id subject country attributedBody version type service account "
+         "account_guid error date date_read date_delivered is_delivered is_finished is_emote is_from_me is_empty "
+         "is_delayed is_auto_reply is_prepared is_read is_system_message is_sent has_dd_results is_service_message "
+         "is_forward was_downgraded is_archive cache_has_attachments cache_roomnames was_data_detected "
+         "was_deduplicated is_audio_message is_played date_played item_type other_handle group_title "
+         "group_action_type share_status share_direction is_expirable expire_state message_action_type "
+         "message_source associated_message_guid associated_message_type balloon_bundle_id payload_data "
+         "expressive_send_style_id associated_message_range_location associated_message_range_length "
+         "time_expressive_send_played message_summary_info ck_sync_state ck_record_id ck_record_change_tag "
+         "destination_caller_id is_corrupt reply_to_guid sort_id is_spam has_unseen_mention thread_originator_guid "
+         "thread_originator_part syndication_ranges synced_syndication_ranges was_delivered_quietly "
+         "did_notify_recipient date_retracted date_edited was_detonated part_count is_stewie is_kt_verified is_sos "
+         "is_critical bia_reference_id fallback_hash date_recovered sent_or_received_off_grid"},
+    };
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        EXPECT_EQ(columnNames(db, it.key()), it.value().split(u' ')) << qPrintable(it.key());
+
+    // Untyped flag columns of a real library are INTEGER DEFAULT 0.
+    EXPECT_EQ(db.execAndGet("SELECT type || ' ' || dflt_value FROM pragma_table_info('message') WHERE name = 'is_spam'")
+                  .getString(),
+              "INTEGER 0");
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM pragma_table_info('attachment') WHERE name IN ('guid', "
+                            "'original_guid') AND \"notnull\" = 1")
+                  .getInt(),
+              2);
+
+    const QList<QPair<QString, QString>> indexes{
+        {"message", "date"},
+        {"message", "handle_id,date"},
+        {"message", "handle_id"},
+        {"message", "associated_message_guid"},
+        {"message", "thread_originator_guid"},
+        {"message", "cache_has_attachments"},
+        {"chat_message_join", "chat_id"},
+        {"chat_message_join", "message_id"},
+        {"chat_message_join", "chat_id,message_date,message_id"},
+        {"chat_handle_join", "handle_id"},
+        {"message_attachment_join", "message_id"},
+        {"message_attachment_join", "attachment_id"},
+        {"chat", "chat_identifier"},
+    };
+    for (const auto &[table, indexed] : indexes)
+        EXPECT_TRUE(indexedColumns(db, table).contains(indexed)) << qPrintable(table + u'(' + indexed + u')');
+
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'message' "
+                        "AND sql LIKE '%message_date%'"),
+              1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM chat_message_join j JOIN message m ON m.ROWID = j.message_id "
+                        "WHERE j.message_date != m.date"),
+              0);
+}
+
+TEST_F(GeneratedLibrary, EveryArchivedTextReadsBackAsTheManifestText)
+{
+    const QHash<qint64, QJsonObject> expected = messagesByRow();
+    QSet<int> prefixes;
+    int bodies = 0;
+    SQLite::Statement query(db, "SELECT ROWID, attributedBody FROM message WHERE attributedBody IS NOT NULL");
+    while (query.executeStep()) {
+        const qint64 row = query.getColumn(0).getInt64();
+        const auto read = readArchivedString(blobOf(query.getColumn(1)));
+        ASSERT_TRUE(read.has_value()) << row;
+        EXPECT_EQ(read->text, expected.value(row)[QStringLiteral("text")].toString()) << row;
+        prefixes.insert(read->lengthBytes);
+        ++bodies;
+    }
+    EXPECT_GT(bodies, 1500);
+    EXPECT_EQ(prefixes, QSet<int>({1, 3, 5}));
+
+    // The versions of each edited message, archived the same way inside its summary.
+    int edited = 0;
+    SQLite::Statement edits(db, "SELECT ROWID, message_summary_info FROM message WHERE date_edited > 0");
+    while (edits.executeStep()) {
+        const QString xml = plistXml(blobOf(edits.getColumn(1)));
+        QStringList versions;
+        const QRegularExpression data(QStringLiteral("<key>t</key>\\s*<data>([^<]*)</data>"));
+        for (const auto &match : data.globalMatch(xml)) {
+            const QByteArray bytes = QByteArray::fromBase64(match.captured(1).remove(QRegularExpression("\\s")).toLatin1());
+            versions.append(readArchivedString(bytes).value_or(ArchivedString{}).text);
+        }
+        const QJsonArray history = expected.value(edits.getColumn(0).getInt64())[QStringLiteral("edits")].toArray();
+        EXPECT_EQ(QJsonArray::fromStringList(versions), history) << edits.getColumn(0).getInt64();
+        ++edited;
+    }
+    EXPECT_GE(edited, 3);
+}
+
+TEST_F(GeneratedLibrary, PropertyListsConvertToXmlWithTheirKeys)
+{
+    SQLite::Statement edited(db, "SELECT message_summary_info FROM message WHERE date_edited > 0 LIMIT 1");
+    ASSERT_TRUE(edited.executeStep());
+    const QString edit = plistXml(blobOf(edited.getColumn(0)));
+    for (const char *key : {"ec", "0", "d", "t", "bcg", "ep", "rp", "otr"})
+        EXPECT_TRUE(edit.contains(QStringLiteral("<key>%1</key>").arg(QLatin1String(key)))) << key;
+    EXPECT_TRUE(edit.contains(QStringLiteral("<real>")));
+
+    SQLite::Statement unsent(db, "SELECT message_summary_info FROM message WHERE date_retracted > 0 LIMIT 1");
+    ASSERT_TRUE(unsent.executeStep());
+    EXPECT_TRUE(plistXml(blobOf(unsent.getColumn(0))).contains(QStringLiteral("<key>rp</key>")));
+
+    // Link previews: in the message row and in the .pluginPayloadAttachment file.
+    int links = 0;
+    SQLite::Statement payloads(db, "SELECT m.payload_data, a.filename FROM message m "
+                                   "JOIN message_attachment_join j ON j.message_id = m.ROWID "
+                                   "JOIN attachment a ON a.ROWID = j.attachment_id "
+                                   "WHERE m.balloon_bundle_id = 'com.apple.messages.URLBalloonProvider'");
+    const chatdb::LibraryLayout layout{folder->path()};
+    QHash<QString, QString> urls;
+    for (const QJsonValue &a : manifest.value(QStringLiteral("attachments")).toArray())
+        if (a[QStringLiteral("sharedLinkUrl")].isString())
+            urls.insert(a[QStringLiteral("storedFilename")].toString(), a[QStringLiteral("sharedLinkUrl")].toString());
+    while (payloads.executeStep()) {
+        const QString stored = QString::fromStdString(payloads.getColumn(1).getString());
+        QFile file(layout.fileFor(stored));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(stored);
+        const QByteArray fromFile = file.readAll();
+        EXPECT_EQ(fromFile, blobOf(payloads.getColumn(0)));
+        const QString xml = plistXml(fromFile);
+        for (const char *key : {"$objects", "$archiver", "NS.relative", "URL", "CF$UID"})
+            EXPECT_TRUE(xml.contains(QStringLiteral("<key>%1</key>").arg(QLatin1String(key)))) << key;
+        EXPECT_TRUE(xml.contains(QStringLiteral("<string>%1</string>").arg(urls.value(stored).toHtmlEscaped())));
+        ++links;
+    }
+    EXPECT_GE(links, 3);
+}
+
+TEST_F(GeneratedLibrary, AttachmentFilesAreOnDiskAsTheManifestSays)
+{
+    const chatdb::LibraryLayout layout{folder->path()};
+    QSet<QString> states;
+    for (const QJsonValue &value : manifest.value(QStringLiteral("attachments")).toArray()) {
+        const QJsonObject a = value.toObject();
+        const QString state = a[QStringLiteral("state")].toString();
+        const QString stored = a[QStringLiteral("storedFilename")].toString();
+        SCOPED_TRACE(qPrintable(stored + u' ' + state));
+        states.insert(state);
+        SQLite::Statement row(db, "SELECT filename FROM attachment WHERE ROWID = ?");
+        row.bind(1, static_cast<int64_t>(a[QStringLiteral("rowid")].toInteger()));
+        ASSERT_TRUE(row.executeStep());
+        if (state == u"noFilename") {
+            EXPECT_TRUE(row.getColumn(0).isNull());
+            continue;
+        }
+        EXPECT_EQ(QString::fromStdString(row.getColumn(0).getString()), stored);
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("~/Library/Messages/Attachments/")));
+        const QString path = layout.fileFor(stored);
+        EXPECT_EQ(QFileInfo(path).isFile(), state == u"present");
+        if (state != u"present")
+            continue;
+        const QString extension = QFileInfo(path).suffix().toLower();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(16);
+        if (extension == u"jpeg" || extension == u"png" || extension == u"webp") {
+            EXPECT_FALSE(QImageReader(path).read().isNull());
+        } else if (extension == u"heic") {
+            EXPECT_EQ(head.mid(4, 8), QByteArray("ftypheic"));
+        } else if (extension == u"pdf") {
+            EXPECT_TRUE(head.startsWith("%PDF-"));
+        } else if (extension == u"docx" || extension == u"xlsx") {
+            EXPECT_TRUE(head.startsWith("PK\x03\x04"));
+        } else if (extension == u"mov") {
+            EXPECT_EQ(head.mid(4, 8), QByteArray("ftypqt  "));
+        } else if (extension == u"caf") {
+            EXPECT_TRUE(head.startsWith("caff"));
+        }
+        if (a[QStringLiteral("read")].toString() == u"passwordProtected") {
+            // qpdf exits with 0 when the file needs a password to open.
+            EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 0);
+        }
+    }
+    EXPECT_EQ(states, QSet<QString>({"present", "missing", "noFilename"}));
+}
+
+TEST_F(GeneratedLibrary, HasTheShapesOfRealLibraries)
+{
+    const double bodyOnly = double(count(db, "SELECT COUNT(*) FROM message WHERE text IS NULL AND attributedBody IS NOT NULL"))
+                            / double(count(db, "SELECT COUNT(*) FROM message WHERE attributedBody IS NOT NULL OR text IS NOT NULL"));
+    EXPECT_GT(bodyOnly, 0.15);
+    EXPECT_LT(bodyOnly, 0.25);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message WHERE is_from_me = 1 AND handle_id != 0"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message WHERE is_from_me = 0 AND handle_id = 0"), 0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM message m WHERE NOT EXISTS "
+                        "(SELECT 1 FROM chat_message_join j WHERE j.message_id = m.ROWID)"), 0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM (SELECT message_id FROM chat_message_join GROUP BY message_id "
+                        "HAVING COUNT(*) = 2)"), 0);
+    for (const char *column : {"date_edited", "date_retracted"}) {
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 IS NULL").arg(column).toUtf8()), 0);
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 = 0").arg(column).toUtf8()), 0);
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 > 0").arg(column).toUtf8()), 0);
+    }
+    EXPECT_GE(count(db, "SELECT (MAX(date) - MIN(date)) / 1000000000 / 86400 / 365 FROM message"), 5);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM handle GROUP BY id ORDER BY COUNT(*) DESC LIMIT 1"), 1);
+
+    QList<qint64> groupSizes;
+    SQLite::Statement groups(db, "SELECT COUNT(*) FROM chat c JOIN chat_handle_join j ON j.chat_id = c.ROWID "
+                                 "WHERE c.chat_identifier LIKE 'chat%' GROUP BY c.ROWID");
+    while (groups.executeStep())
+        groupSizes.append(groups.getColumn(0).getInt64());
+    EXPECT_TRUE(groupSizes.contains(1));
+    EXPECT_EQ(*std::max_element(groupSizes.begin(), groupSizes.end()), 12);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM chat WHERE chat_identifier LIKE 'chat%' AND display_name IS NULL"), 0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM chat WHERE chat_identifier LIKE 'chat%' AND display_name IS NOT NULL"), 0);
+}
+
+TEST_F(GeneratedLibrary, HandlesCarryTheDemoContactsAndTheAddressBooksNamePeople)
+{
+    // Each demo phone entry names a handle whose number ends in the entry's last 8 digits.
+    QHash<QString, QString> demoNames;
+    for (const QJsonValue &h : manifest.value(QStringLiteral("handles")).toArray())
+        if (h[QStringLiteral("demoName")].isString())
+            demoNames.insert(h[QStringLiteral("id")].toString().toLower(), h[QStringLiteral("demoName")].toString());
+    for (const auto &entry : demo_contacts::kPhones) {
+        const QString number = QString::fromUtf8(entry.address.data(), qsizetype(entry.address.size()));
+        const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+        EXPECT_EQ(number.size(), 10);
+        const auto match = std::find_if(demoNames.keyBegin(), demoNames.keyEnd(), [&](const QString &id) {
+            return QString(id).remove(QRegularExpression(QStringLiteral("\\D"))).endsWith(number.right(8));
+        });
+        ASSERT_NE(match, demoNames.keyEnd()) << qPrintable(number);
+        EXPECT_EQ(demoNames.value(*match), name);
+    }
+    for (const auto &entry : demo_contacts::kEmails) {
+        const QString address = QString::fromUtf8(entry.address.data(), qsizetype(entry.address.size()));
+        EXPECT_TRUE(address.endsWith(QStringLiteral(".example.com")) || address.contains(QStringLiteral("@example.")));
+        EXPECT_EQ(demoNames.value(address), QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())));
+    }
+
+    const QJsonArray books = manifest[QStringLiteral("contacts")][QStringLiteral("addressBooks")].toArray();
+    ASSERT_EQ(books.size(), 3);
+    for (const QJsonValue &book : books) {
+        const QString file = folder->filePath(book[QStringLiteral("file")].toString());
+        SCOPED_TRACE(qPrintable(file));
+        SQLite::Database addressBook(file.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(addressBook.execAndGet("SELECT COUNT(*) FROM ZABCDRECORD").getInt64(),
+                  book[QStringLiteral("cards")].toArray().size());
+        EXPECT_GT(addressBook.execAndGet("SELECT COUNT(*) FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON r.Z_PK = p.ZOWNER "
+                                         "WHERE p.ZFULLNUMBER IS NOT NULL").getInt64()
+                      + addressBook.execAndGet("SELECT COUNT(*) FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r "
+                                               "ON r.Z_PK = e.ZOWNER WHERE e.ZADDRESS IS NOT NULL").getInt64(),
+                  0);
+    }
+    EXPECT_TRUE(books.at(1)[QStringLiteral("file")].toString().contains(QStringLiteral("/Sources/")));
+}
+
+TEST(LibraryGenerator, EqualSeedsGiveEqualLibrariesAndOtherSeedsDiffer)
+{
+    auto generate = [](const QString &folder, quint64 seed) {
+        mklibrary::GeneratorOptions options;
+        options.outDir = folder;
+        options.seed = seed;
+        options.messages = 400;
+        options.attachments = 4;
+        const mklibrary::GeneratorResult result = mklibrary::generateLibrary(options);
+        SQLite::Database db(result.database.toStdString(), SQLite::OPEN_READONLY);
+        QStringList rows;
+        SQLite::Statement query(db, "SELECT m.guid, m.date, m.handle_id, COALESCE(m.text, '<null>'), "
+                                    "hex(m.attributedBody), hex(m.message_summary_info), "
+                                    "COALESCE(m.date_edited, -1), group_concat(j.chat_id) "
+                                    "FROM message m LEFT JOIN chat_message_join j ON j.message_id = m.ROWID "
+                                    "GROUP BY m.ROWID ORDER BY m.ROWID");
+        while (query.executeStep()) {
+            QStringList fields;
+            for (int i = 0; i < query.getColumnCount(); ++i)
+                fields.append(QString::fromStdString(query.getColumn(i).getString()));
+            rows.append(fields.join(u'|'));
+        }
+        return rows;
+    };
+    QTemporaryDir a, b, c;
+    const QStringList first = generate(a.path(), 7);
+    ASSERT_EQ(first.size(), 400);
+    EXPECT_EQ(generate(b.path(), 7), first);
+    EXPECT_NE(generate(c.path(), 8), first);
+    EXPECT_EQ(readManifest(a.filePath("manifest.json"))[QStringLiteral("messages")],
+              readManifest(b.filePath("manifest.json"))[QStringLiteral("messages")]);
+}
+
+} // namespace

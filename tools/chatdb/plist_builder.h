@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace chatdb {
+
+// One version of an edited message: when it was written (seconds since 2001-01-01 UTC)
+// and its text.
+struct EditVersion {
+    double seconds = 0;
+    QString text;
+    QString balloonGuid;
+};
+
+// message_summary_info of an edited message: "ec" → "0" → the versions (original first,
+// current last, each text archived as an attributed body), "ep", "rp" and "otr".
+QByteArray editedSummaryInfo(const QList<EditVersion> &versions);
+
+// message_summary_info of an unsent message whose text was utf16Length units long.
+QByteArray unsentSummaryInfo(qsizetype utf16Length);
+
+// A link preview as Messages archives it (NSKeyedArchiver, "$objects" table with CF$UID
+// references). Addresses are NSURL objects whose NS.relative leads to the text, through
+// relativeHops further NSURL objects. urlFirst puts the "URL" address ahead of
+// "originalURL" in the object table.
+struct LinkPreview {
+    std::optional<QString> originalUrl;
+    std::optional<QString> url;
+    QString title;
+    QString siteName;
+    int relativeHops = 0;
+    bool urlFirst = false;
+};
+
+QByteArray sharedLinkArchive(const LinkPreview &preview);
+
+} // namespace chatdb

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace mklibrary {
+
+struct GeneratorOptions {
+    QString outDir;
+    quint64 seed = 1;
+    qint64 messages = 5000;
+    std::optional<int> attachments; // default: 150 for the demo size, 3 % of messages above
+    int walMessages = 25;           // newest messages left in chat.db-wal; 0 folds all into chat.db
+};
+
+struct GeneratorResult {
+    qint64 messages = 0;
+    int attachments = 0;
+    int filesWritten = 0; // distinct files; further rows are hard links to them
+    QString database;
+    QString manifest;
+};
+
+int defaultAttachmentCount(qint64 messages);
+
+// Writes the library below options.outDir (see chatdb::LibraryLayout), replacing an
+// earlier one there. Throws std::runtime_error or SQLite::Exception on failure.
+GeneratorResult generateLibrary(const GeneratorOptions &options);
+
+} // namespace mklibrary
