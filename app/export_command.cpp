@@ -1,5 +1,6 @@
 #include "export_command.h"
 
+#include "future_wait.h"
 #include "models/exhibit_identity.h"
 #include "services/attachment_index_service.h"
 #include "services/contact_lookup_service.h"
@@ -12,36 +13,16 @@
 #include "services/txt_export_service.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QSet>
 
 #include <cstdio>
 #include <exception>
-#include <type_traits>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kPageSize = 500;
-
-// Waits on a local event loop, so channel replies and continuations keep running.
-// A failure stored in the future is thrown here.
-template <typename T> T awaited(QFuture<T> future)
-{
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        loop.exec();
-    }
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 void say(const QString &line)
 {
