@@ -32,7 +32,7 @@ double floorSeconds = 0;
 
 QString outputPath(const char *extension)
 {
-    return QDir::temp().filePath(QStringLiteral("lvt_bench_out.") + QLatin1String(extension));
+    return QDir::temp().filePath(QStringLiteral("larkvault_bench_out.") + QLatin1String(extension));
 }
 
 ExportRequest load(const QString &dbPath, const QString &wantedKey)
