@@ -35,11 +35,6 @@ QString screenshotRequested()
 
 int main(int argc, char **argv)
 {
-    // Recognition is several times faster single-threaded, and libgomp reads this
-    // only once, when it loads.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
-
     const auto probeFile = VisionProbe::requestedFile(argc, argv);
     const bool command = CommandMode::requested(argc, argv);
     if (probeFile || command)
