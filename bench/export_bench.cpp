@@ -1,13 +1,13 @@
-// Exporting one large conversation to each format, end to end (build and write),
-// against the floor of writing the bare message texts.
+// Exporting one conversation of the large library to each format, end to end (build
+// and write), against the floor of writing the bare message texts.
 //
-//   LVT_BENCH_DB=…/Library/Messages/chat.db [LVT_BENCH_CONVERSATION=key] export_bench
+//   [LVT_BENCH_LIBRARY=…/chat.db] [LVT_BENCH_CONVERSATION=key] export_bench
 //
-// Without a key the conversation with the most messages is taken. Budgets for 20,000
-// messages on the 2-core build machine: TXT and CSV ≤ 1 s, HTML without pictures
-// ≤ 1.5 s, PDF ≤ 30 s, peak memory ≤ 500 MB (run one format per process, with
-// --benchmark_filter, to read its peak). The medians of the repetitions count.
-#include "future_wait.h"
+// Without a key the conversation whose message count is nearest 20,000 is taken.
+// Budgets for 20,000 messages on the 2-core build machine: TXT and CSV ≤ 1 s, HTML
+// without pictures ≤ 1.5 s, PDF ≤ 30 s, peak memory ≤ 500 MB (run one format per
+// process, with --benchmark_filter, to read its peak). The medians count.
+#include "bench_support.h"
 #include "services/csv_export_service.h"
 #include "services/database_service.h"
 #include "services/export_saving.h"
@@ -17,28 +17,28 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
-ExportRequest benchRequest;
-double floorSeconds = 0;
+constexpr qint64 kBudgetMessages = 20000;
 
 QString outputPath(const char *extension)
 {
-    return QDir::temp().filePath(QStringLiteral("larkvault_bench_out.") + QLatin1String(extension));
+    return QDir(bench::scratchFolder()).filePath(QStringLiteral("export.") + QLatin1String(extension));
 }
 
 ExportRequest load(const QString &dbPath, const QString &wantedKey)
 {
     const DatabaseService database(dbPath);
-    QList<Conversation> conversations = awaited(database.getConversations());
+    QList<Conversation> conversations = bench::await(database.getConversations());
     std::optional<Conversation> chosen;
     qint64 most = -1;
     for (const Conversation &conversation : conversations) {
@@ -55,7 +55,7 @@ ExportRequest load(const QString &dbPath, const QString &wantedKey)
         return request;
     const ConversationRange range{chosen->handle.id, chosen->chatRowId, chosen->handle.isGroup};
     for (int offset = 0;; offset += 1000) {
-        const QList<Message> page = awaited(
+        const QList<Message> page = bench::await(
             database.getMessages(range, {.limit = 1000, .offset = offset, .newestFirst = false}, nullptr));
         request.messages.append(page);
         if (page.size() < 1000)
@@ -69,12 +69,37 @@ ExportRequest load(const QString &dbPath, const QString &wantedKey)
 }
 
 // The least any text export does: every message's text, joined, written.
-void writeBareTexts()
+void writeBareTexts(const ExportRequest &request)
 {
     QString text;
-    for (const Message &message : benchRequest.messages)
+    for (const Message &message : request.messages)
         text += message.text.value_or(QString()) + QLatin1Char('\n');
     ExportSaving::writeFile(outputPath("floor"), text.toUtf8());
+}
+
+struct BenchData {
+    ExportRequest request;
+    double floorSeconds = 0;
+};
+
+// Loaded on first use, once the application object exists.
+const BenchData &data()
+{
+    static const BenchData loaded = [] {
+        BenchData prepared{load(bench::largeLibrary(), qEnvironmentVariable("LVT_BENCH_CONVERSATION")), 0};
+        if (prepared.request.messages.isEmpty()) {
+            std::fprintf(stderr, "no conversation with messages in the library\n");
+            std::exit(2);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        writeBareTexts(prepared.request);
+        prepared.floorSeconds = std::max(1e-6, double(timer.nsecsElapsed()) / 1e9);
+        std::printf("%s: %lld messages; floor %.1f ms\n", qPrintable(prepared.request.displayName),
+                    static_cast<long long>(prepared.request.messages.size()), prepared.floorSeconds * 1000);
+        return prepared;
+    }();
+    return loaded;
 }
 
 double peakMegabytes()
@@ -89,13 +114,13 @@ template <typename Run> void measure(benchmark::State &state, Run run)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const ExportResult result = awaited(run());
+        const ExportResult result = bench::await(run());
         if (result.status != ExportResult::Status::saved)
             state.SkipWithError(qPrintable(result.error));
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        state.counters["x_floor"] = double(timer.nsecsElapsed()) / 1e9 / floorSeconds;
+        state.counters["x_floor"] = double(timer.nsecsElapsed()) / 1e9 / data().floorSeconds;
     }
-    state.counters["messages"] = double(benchRequest.messages.size());
+    state.counters["messages"] = double(data().request.messages.size());
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -106,23 +131,24 @@ SaveLocationChooser to(const char *extension)
 
 void BM_Floor(benchmark::State &state)
 {
+    const ExportRequest &request = data().request;
     for (auto _ : state)
-        writeBareTexts();
+        writeBareTexts(request);
 }
 
 void BM_Txt(benchmark::State &state)
 {
-    measure(state, [] { return TxtExportService::exportConversation(benchRequest, to("txt")); });
+    measure(state, [] { return TxtExportService::exportConversation(data().request, to("txt")); });
 }
 
 void BM_Csv(benchmark::State &state)
 {
-    measure(state, [] { return CsvExportService::exportConversation(benchRequest, to("csv")); });
+    measure(state, [] { return CsvExportService::exportConversation(data().request, to("csv")); });
 }
 
 void BM_HtmlWithoutPictures(benchmark::State &state)
 {
-    ExportRequest request = benchRequest;
+    ExportRequest request = data().request;
     for (Message &message : request.messages)
         message.attachmentPath.reset();
     measure(state, [&request] { return HtmlExportService::exportConversation(request, {}, to("html")); });
@@ -130,12 +156,12 @@ void BM_HtmlWithoutPictures(benchmark::State &state)
 
 void BM_Html(benchmark::State &state)
 {
-    measure(state, [] { return HtmlExportService::exportConversation(benchRequest, {}, to("html")); });
+    measure(state, [] { return HtmlExportService::exportConversation(data().request, {}, to("html")); });
 }
 
 void BM_Pdf(benchmark::State &state)
 {
-    measure(state, [] { return PdfExportService::exportConversation(benchRequest, {}, to("pdf")); });
+    measure(state, [] { return PdfExportService::exportConversation(data().request, {}, to("pdf")); });
 }
 
 } // namespace
@@ -174,28 +200,5 @@ BENCHMARK(BM_Pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString dbPath = qEnvironmentVariable("LVT_BENCH_DB");
-    if (dbPath.isEmpty()) {
-        std::fprintf(stderr, "Set LVT_BENCH_DB to a Messages library (larkvault-mklibrary makes one).\n");
-        return 2;
-    }
-    benchRequest = load(dbPath, qEnvironmentVariable("LVT_BENCH_CONVERSATION"));
-    if (benchRequest.messages.isEmpty()) {
-        std::fprintf(stderr, "No conversation with messages in %s\n", qPrintable(dbPath));
-        return 2;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    writeBareTexts();
-    floorSeconds = std::max(1e-6, double(timer.nsecsElapsed()) / 1e9);
-    std::printf("%s: %lld messages; floor %.1f ms\n", qPrintable(benchRequest.displayName),
-                static_cast<long long>(benchRequest.messages.size()), floorSeconds * 1000);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
