@@ -1,6 +1,9 @@
-// The application library's entry point: the host calls it once with its engine.
+// The application library's entry points: the host calls one, with its engine for the
+// window or with its channels for a command of the command line.
+#include "command_line.h"
 #include "engine_interface.h"
 #include "error_hooks.h"
+#include "services/emoji_images.h"
 #include "services/folder_grant.h"
 #include "startup.h"
 
@@ -42,10 +45,20 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
     FolderGrant::setMessenger(host->messenger);
+    EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
     Startup::run(Startup::inputsFromProcess()).then(window, [window](const StartupResult &result) {
         showRoot(window, result);
     });
     return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int larkvault_app_command(embedding::BinaryMessenger *messenger,
+                                                                            int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return CommandLine::run(arguments, messenger);
 }
