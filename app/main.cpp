@@ -1,6 +1,7 @@
 // The application library's entry point: the host calls it once with its engine.
 #include "engine_interface.h"
 #include "error_hooks.h"
+#include "services/emoji_images.h"
 #include "services/folder_grant.h"
 #include "startup.h"
 
@@ -42,6 +43,7 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
     FolderGrant::setMessenger(host->messenger);
+    EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
     Startup::run(Startup::inputsFromProcess()).then(window, [window](const StartupResult &result) {

@@ -17,7 +17,7 @@ void report(const char *type, const char *message)
 }
 } // namespace
 
-HostApplication::HostApplication(int &argc, char **argv) : QGuiApplication(argc, argv)
+HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Larkvault"));
     setOrganizationName(QStringLiteral("Larkvault"));
@@ -26,7 +26,7 @@ HostApplication::HostApplication(int &argc, char **argv) : QGuiApplication(argc,
 bool HostApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        return QGuiApplication::notify(receiver, event);
+        return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         report(typeid(e).name(), e.what());
     } catch (...) {

@@ -2,11 +2,11 @@
 
 #include "engine_interface.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 // The process's application object. An exception escaping an event handler is
 // handed to the library's handler instead of ending the process.
-class HostApplication : public QGuiApplication {
+class HostApplication : public QApplication {
 public:
     HostApplication(int &argc, char **argv);
 

@@ -5,6 +5,7 @@
 #include "engine_interface.h"
 #include "host_application.h"
 #include "main_window.h"
+#include "vision_probe.h"
 
 #include <QLibrary>
 
@@ -38,7 +39,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
         qputenv("OMP_THREAD_LIMIT", "1");
 
+    const auto probeFile = VisionProbe::requestedFile(argc, argv);
+    if (probeFile)
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe
+
     HostApplication app(argc, argv);
+    if (probeFile)
+        return VisionProbe::run(*probeFile);
     embedding::LocalMessenger messenger;
     MainWindow window;
     ChannelRegistry channels(&messenger);

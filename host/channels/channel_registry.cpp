@@ -1,28 +1,40 @@
 #include "channel_registry.h"
 
 #include "app_folders.h"
+#include "contacts_channel.h"
+#include "emoji_channel.h"
 #include "grant_channel.h"
 #include "method_channel.h"
+#include "vision_channel.h"
 
+using embedding::MethodCall;
 using embedding::MethodChannel;
+using embedding::MethodResultReply;
 
 namespace {
-void answerNotImplemented(const embedding::MethodCall &, const embedding::MethodResultReply &reply)
+
+template <typename Channel>
+void install(embedding::BinaryMessenger *messenger, const char *name, Channel *channel)
 {
-    reply.notImplemented();
+    MethodChannel(messenger, QString::fromLatin1(name))
+        .setMethodCallHandler([channel](const MethodCall &call, const MethodResultReply &reply) {
+            channel->handle(call, reply);
+        });
 }
+
 } // namespace
 
-ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger)
-    : grant_(std::make_unique<GrantChannel>(embedding::AppFolders::dataDir() + QStringLiteral("/grants")))
+ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPicker picker)
+    : emoji_(std::make_unique<EmojiChannel>()),
+      vision_(std::make_unique<VisionChannel>()),
+      grant_(std::make_unique<GrantChannel>(
+          embedding::AppFolders::dataDir() + QStringLiteral("/grants"), std::move(picker))),
+      contacts_(std::make_unique<ContactsChannel>(ContactsChannel::defaultFolder()))
 {
-    MethodChannel(messenger, QString::fromLatin1(kEmoji)).setMethodCallHandler(answerNotImplemented);
-    MethodChannel(messenger, QString::fromLatin1(kVision)).setMethodCallHandler(answerNotImplemented);
-    MethodChannel(messenger, QString::fromLatin1(kGrant))
-        .setMethodCallHandler([grant = grant_.get()](const auto &call, const auto &reply) {
-            grant->handle(call, reply);
-        });
-    MethodChannel(messenger, QString::fromLatin1(kContacts)).setMethodCallHandler(answerNotImplemented);
+    install(messenger, kEmoji, emoji_.get());
+    install(messenger, kVision, vision_.get());
+    install(messenger, kGrant, grant_.get());
+    install(messenger, kContacts, contacts_.get());
 }
 
 ChannelRegistry::~ChannelRegistry() = default;

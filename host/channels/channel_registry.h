@@ -1,15 +1,22 @@
 #pragma once
 
 #include "binary_messenger.h"
+#include "folder_dialog.h"
 
 #include <memory>
 
+class ContactsChannel;
+class EmojiChannel;
 class GrantChannel;
+class VisionChannel;
 
-// Installs the four channel handlers of the host, in their fixed order.
+// Installs the four channel handlers of the host, in their fixed order. The
+// grants live under the application's data folder; the folder picker is the
+// real dialog unless a test stands in for the user.
 class ChannelRegistry {
 public:
-    explicit ChannelRegistry(embedding::BinaryMessenger *messenger);
+    explicit ChannelRegistry(embedding::BinaryMessenger *messenger,
+                             FolderPicker picker = pickFolderWithDialog);
     ~ChannelRegistry();
 
     static constexpr const char *kEmoji = "com.larkvault.app/emoji";
@@ -18,5 +25,8 @@ public:
     static constexpr const char *kContacts = "com.larkvault.app/contacts";
 
 private:
+    std::unique_ptr<EmojiChannel> emoji_;
+    std::unique_ptr<VisionChannel> vision_;
     std::unique_ptr<GrantChannel> grant_;
+    std::unique_ptr<ContactsChannel> contacts_;
 };

@@ -1,16 +1,23 @@
 #include "grant_channel.h"
 
+#include "channel_arguments.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <pwd.h>
 #include <unistd.h>
 
 using embedding::EncodableValue;
 
-GrantChannel::GrantChannel(QString grantsDir) : grantsDir_(std::move(grantsDir)) {}
+GrantChannel::GrantChannel(QString grantsDir, FolderPicker picker)
+    : grantsDir_(std::move(grantsDir)), picker_(std::move(picker))
+{
+}
 
 QString GrantChannel::realHome()
 {
@@ -39,9 +46,9 @@ EncodableValue GrantChannel::resolve(const QString &name)
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QString folder = QString::fromUtf8(file.readAll()).trimmed();
+    const QString folder = QString::fromUtf8(file.readAll());
     file.close();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) {
         QFile::remove(*path); // stale: the folder is gone
         return {};
     }
@@ -56,6 +63,41 @@ void GrantChannel::forget(const QString &name)
         QFile::remove(*path);
 }
 
+void GrantChannel::request(const QString &name, const FolderRequest &request,
+                           const embedding::MethodResultReply &reply)
+{
+    if (!bookmarkPath(name)) {
+        reply.success(); // the grant could not be kept: no reason to ask the user
+        return;
+    }
+    // The dialog must not open inside the channel call: it opens on a later turn
+    // of the event loop and the answer follows when the user closes it.
+    const QPointer<QObject> alive(&context_);
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, alive, name, request, reply] {
+            picker_(request, [this, alive, name, reply](std::optional<QString> chosen) {
+                reply.success(alive && chosen ? saveGrant(name, *chosen) : EncodableValue());
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+EncodableValue GrantChannel::saveGrant(const QString &name, const QString &chosen)
+{
+    const auto path = bookmarkPath(name);
+    if (!path)
+        return {};
+    const QString folder = QDir(chosen).absolutePath();
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(folder.toUtf8()) < 0 || !file.commit())
+        return {};
+    // A grant already in use stays as it is until it is forgotten.
+    if (!active_.contains(name))
+        active_.insert(name, folder);
+    return folder;
+}
+
 void GrantChannel::handle(const embedding::MethodCall &call,
                           const embedding::MethodResultReply &reply)
 {
@@ -63,17 +105,23 @@ void GrantChannel::handle(const embedding::MethodCall &call,
         reply.success(realHome());
         return;
     }
-    const auto *nameValue = call.arguments.find("name");
-    const auto name = nameValue ? nameValue->toText() : std::nullopt;
+    const auto name = textArgument(call.arguments, "name");
     if (!name) {
         reply.notImplemented();
         return;
     }
-    if (call.method == QLatin1String("resolve"))
+    if (call.method == QLatin1String("resolve")) {
         reply.success(resolve(*name));
-    else if (call.method == QLatin1String("forget")) {
+    } else if (call.method == QLatin1String("forget")) {
         forget(*name);
         reply.success();
-    } else
+    } else if (call.method == QLatin1String("request")) {
+        request(*name,
+                {textArgument(call.arguments, "prompt").value_or(QStringLiteral("Allow")),
+                 textArgument(call.arguments, "message").value_or(QString()),
+                 textArgument(call.arguments, "startAt").value_or(QString())},
+                reply);
+    } else {
         reply.notImplemented();
+    }
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "folder_dialog.h"
 #include "method_channel.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 // "com.larkvault.app/grant": the user's real home folder and folders granted under
-// short names. A grant is a bookmark file holding the folder's path.
+// short names. A grant is a bookmark file holding the folder's path; the grants
+// in use stay active for the rest of the process.
 class GrantChannel {
 public:
-    explicit GrantChannel(QString grantsDir);
+    GrantChannel(QString grantsDir, FolderPicker picker);
 
     void handle(const embedding::MethodCall &call, const embedding::MethodResultReply &reply);
 
@@ -19,7 +22,12 @@ private:
     std::optional<QString> bookmarkPath(const QString &name) const;
     embedding::EncodableValue resolve(const QString &name);
     void forget(const QString &name);
+    void request(const QString &name, const FolderRequest &request,
+                 const embedding::MethodResultReply &reply);
+    embedding::EncodableValue saveGrant(const QString &name, const QString &folder);
 
     QString grantsDir_;
+    FolderPicker picker_;
     QHash<QString, QString> active_; // grants in use by this process
+    QObject context_;                // ends deferred requests with the channel
 };

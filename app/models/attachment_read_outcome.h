@@ -1,0 +1,28 @@
+#pragma once
+
+#include "attachment_text_source.h"
+
+#include <QString>
+
+#include <optional>
+
+// The text read out of one attachment file.
+struct AttachmentText {
+    QString text; // possibly empty
+    AttachmentTextSource source;
+    std::optional<double> confidence; // 0…1, lowest over the text; absent without confidences
+};
+
+enum class AttachmentReadKind { read, missing, couldNotOpen, passwordProtected, unsupported };
+
+// What reading one attachment gave; only a successful read carries text.
+struct AttachmentReadOutcome {
+    AttachmentReadKind kind;
+    std::optional<AttachmentText> text;
+
+    static AttachmentReadOutcome readText(AttachmentText text)
+    {
+        return {AttachmentReadKind::read, std::move(text)};
+    }
+    static AttachmentReadOutcome of(AttachmentReadKind kind) { return {kind, std::nullopt}; }
+};

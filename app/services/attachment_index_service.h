@@ -1,0 +1,87 @@
+#pragma once
+
+#include "models/attachment_index_rows.h"
+#include "models/attachment_read_outcome.h"
+#include "models/attachment_record.h"
+#include "models/attachment_summary.h"
+#include "models/exported_attachment.h"
+#include "models/index_progress.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// One row of the index that matched a search.
+struct AttachmentHit {
+    qint64 attachmentRowId = 0;
+    qint64 messageRowId = 0;
+    QString path;
+    QString text;   // "" when none was stored
+    QString source; // the stored source name; "" when none
+    double score = 0; // bm25, lower is better
+    std::optional<QString> contentHash;
+};
+
+// Attachment row id → fingerprint; absent means the file could not be hashed.
+using Fingerprints = std::map<qint64, std::optional<QString>>;
+using ReadOutcomes = std::map<qint64, AttachmentReadOutcome>;
+
+// Owns the attachment text index of one Messages database: an SQLite file of its
+// own with the text read from every attachment and a full-text table over it.
+// Every operation opens its own connection on a worker thread and closes it before
+// its future finishes; failures (IndexStateError, SQLite::Exception) arrive through
+// the future. Copies are cheap and independent.
+class AttachmentIndexService {
+public:
+    static constexpr int kApplicationId = 1280726081; // "LVTA"
+    static constexpr int kSchemaVersion = 3;
+    static constexpr int kPendingBatchLimit = 25;
+    static constexpr int kUnfingerprintedLimit = 200;
+    static constexpr int kIdsPerStatement = 500;
+    static constexpr int kSearchRowLimit = 2000;
+    // How long a connection waits for another one's lock before failing.
+    static constexpr int kBusyTimeoutMs = 10000;
+
+    // Names the index file after the Messages database path.
+    void forDatabase(const QString &messagesDbPath);
+    // The data folder, "/attachment-index-", 16 hex digits of the path's SHA-256, ".db".
+    QString path() const;
+    // Removes the index file, without opening it.
+    void deleteIndex() const;
+
+    QFuture<IndexSyncReport> sync(const QList<AttachmentRecord> &attachments) const;
+    // Up to 25 pending rows, newest attachment first.
+    QFuture<QList<PendingAttachment>> pendingBatch() const;
+    // One transaction: every outcome is stored, or none. Rows without a hash entry
+    // keep their fingerprint; an entry without value stores "".
+    QFuture<void> saveBatch(const ReadOutcomes &outcomes, const Fingerprints &hashes) const;
+    // Up to 200 read rows without a fingerprint.
+    QFuture<QList<PendingAttachment>> unfingerprinted() const;
+    QFuture<void> saveFingerprints(const Fingerprints &hashes) const;
+    QFuture<void> markFirstPassComplete() const;
+    QFuture<IndexProgress> progress() const;
+    QFuture<AttachmentSummary> summary() const;
+    // Unreadable first, then password-protected, then missing; newest first in each.
+    QFuture<QList<FailedAttachment>> failedAttachments() const;
+    // Ordered by message, then attachment, within each slice of 500 ids.
+    QFuture<QList<ExportedAttachment>> attachmentsForMessages(const QList<qint64> &messageRowIds) const;
+
+    // Full-text search with quoted phrases tested literally. Never fails for a bad
+    // query (the answer is then empty), only for an unusable index.
+    QFuture<QList<AttachmentHit>> search(const QString &queryText) const;
+
+    // Lower case, dashes as "-", trailing white space and full stops removed.
+    static QString normaliseForAttachments(const QString &text);
+
+private:
+    template <typename Work> auto withDatabase(Work work) const;
+
+    QString fileName_;
+};

@@ -1,0 +1,237 @@
+#include "services/library/library_search.h"
+
+#include "models/apple_timestamp.h"
+#include "models/conversation_key.h"
+#include "models/message_text.h"
+#include "models/search_query.h"
+#include "services/attributed_body_parser.h"
+#include "services/library/attachment_details.h"
+#include "services/library/date_bounds.h"
+#include "services/library/search_scope.h"
+#include "services/library/sql_values.h"
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
+
+namespace LibrarySearch {
+
+namespace {
+
+constexpr qsizetype kMaxResults = 200;
+constexpr qsizetype kChunk = 500;
+
+constexpr const char *kNotUnsent = "(m.date_retracted IS NULL OR m.date_retracted = 0)";
+
+// A hit's columns 0–7, and its conversation: the handle, and the lowest-numbered chat.
+constexpr const char *kHitColumns =
+    "m.ROWID, m.date, m.is_from_me, m.date_edited, COALESCE(h.id, ''), COALESCE(h.service, ''), "
+    "COALESCE(c.chat_identifier, ''), c.display_name";
+constexpr const char *kHitTables =
+    " FROM message m LEFT JOIN handle h ON m.handle_id = h.ROWID LEFT JOIN chat c ON c.ROWID = "
+    "(SELECT MIN(cmj.chat_id) FROM chat_message_join cmj WHERE cmj.message_id = m.ROWID)";
+
+// Absent when the row names neither a handle nor a chat.
+std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<QString> text,
+                                    std::optional<QString> attachmentInfo)
+{
+    using namespace LibrarySql;
+    const QString handle = LibrarySql::text(row.getColumn(4));
+    const QString chat = LibrarySql::text(row.getColumn(6));
+    if (handle.isEmpty() && chat.isEmpty())
+        return std::nullopt;
+    const bool isGroup = ConversationKey::isGroupChatId(chat);
+    const std::optional<qint64> edited = optionalInt(row.getColumn(3));
+    return SearchResult{.rowid = row.getColumn(0).getInt64(),
+                        .text = std::move(text),
+                        .isFromMe = optionalInt(row.getColumn(2)) == 1,
+                        .date = AppleTimestamp::messageDate(optionalInt(row.getColumn(1))),
+                        .handleId = handle,
+                        .handleService = LibrarySql::text(row.getColumn(5)),
+                        .conversationId = ConversationKey::of(chat, handle),
+                        .chatDisplayName = isGroup ? optionalText(row.getColumn(7)) : std::nullopt,
+                        .isEdited = edited && *edited != 0,
+                        .attachmentInfo = std::move(attachmentInfo)};
+}
+
+// The text a candidate row is found by: its text column, else its attributed body's text
+// when that holds every needle. Absent when the row is no hit.
+std::optional<QString> hitText(std::optional<QString> text, const std::optional<QByteArray> &body,
+                               const QStringList &needles)
+{
+    if (text && !text->isEmpty())
+        return text;
+    if (!body)
+        return std::nullopt;
+    text = AttributedBodyParser::extractText(*body);
+    if (!text)
+        return std::nullopt;
+    const QString folded = text->toLower();
+    for (const QString &needle : needles) {
+        if (!folded.contains(needle))
+            return std::nullopt;
+    }
+    return text;
+}
+
+void blobContains(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const auto view = [](sqlite3_value *value) {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+        return QByteArrayView(data, sqlite3_value_bytes(value));
+    };
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int(context, AttributedBodyParser::blobContainsAscii(view(arguments[0]), view(arguments[1])));
+}
+
+// Row ids of the candidates, newest first: texts matched by LIKE, and attributed bodies
+// that hold every needle's bytes. Only the two sort keys are sorted; full rows are read
+// for the few that are walked.
+SQLite::Statement candidates(SQLite::Database &db, const QStringList &needles, const SearchScopeCondition &scope,
+                             const DateBounds &bounds, bool attachmentsOnly)
+{
+    std::string likes;
+    std::string blobTests;
+    for (qsizetype i = 0; i < needles.size(); ++i) {
+        likes += std::string(i == 0 ? "" : " AND ") + "m.text LIKE ? ESCAPE '\\'";
+        blobTests += " AND lv_blob_contains(m.attributedBody, ?)";
+    }
+    std::string sql = std::string("SELECT m.ROWID FROM message m WHERE ") + kNotUnsent + scope.sql +
+                      bounds.condition();
+    if (attachmentsOnly)
+        sql += " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
+    sql += " AND ((" + likes + ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" +
+           blobTests + ")) ORDER BY m.date DESC, m.ROWID DESC";
+    SQLite::Statement statement(db, sql);
+    LibrarySql::Values values = scope.values;
+    bounds.appendTo(values);
+    for (const QString &needle : needles)
+        values.append(likePattern(needle));
+    for (const QString &needle : needles)
+        values.append(needle);
+    LibrarySql::bindAll(statement, values);
+    return statement;
+}
+
+QSet<QString> conversationKeysWhere(SQLite::Database &db, const std::string &condition,
+                                    const LibrarySql::Values &values)
+{
+    QSet<QString> keys;
+    for (const char *selection :
+         {"SELECT DISTINCT h.id FROM message m JOIN handle h ON m.handle_id = h.ROWID WHERE ",
+          "SELECT DISTINCT c.chat_identifier FROM message m JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
+          "JOIN chat c ON c.ROWID = cmj.chat_id WHERE "}) {
+        SQLite::Statement statement(db, selection + condition);
+        LibrarySql::bindAll(statement, values);
+        while (statement.executeStep()) {
+            const QString key = LibrarySql::text(statement.getColumn(0));
+            if (!key.isEmpty())
+                keys.insert(key);
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+QString likePattern(const QString &needle)
+{
+    QString escaped = needle;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+void registerBlobTest(SQLite::Database &db)
+{
+    const int status = sqlite3_create_function_v2(db.getHandle(), "lv_blob_contains", 2,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                                  blobContains, nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK)
+        throw SQLite::Exception(db.getHandle(), status);
+}
+
+QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
+                                   bool attachmentsOnly)
+{
+    const QStringList needles = SearchQuery::parse(query).needles();
+    if (needles.isEmpty())
+        return {};
+    SQLite::Transaction snapshot(db);
+    const auto condition = SearchScopeCondition::of(db, scope);
+    if (!condition)
+        return {};
+    registerBlobTest(db);
+    SQLite::Statement found = candidates(db, needles, *condition, DateBounds::of(scope.start, scope.end), attachmentsOnly);
+    SQLite::Statement row(db, std::string("SELECT ") + kHitColumns + ", m.text, m.attributedBody" + kHitTables +
+                                  " WHERE m.ROWID = ?");
+    AttachmentDetailsReader attachments(db, std::nullopt);
+    QList<SearchResult> results;
+    while (results.size() < kMaxResults && found.executeStep()) {
+        row.reset();
+        row.bind(1, found.getColumn(0).getInt64());
+        if (!row.executeStep())
+            continue;
+        const auto text = hitText(LibrarySql::optionalText(row.getColumn(8)),
+                                  LibrarySql::optionalBytes(row.getColumn(9)), needles);
+        if (!text)
+            continue;
+        std::optional<QString> attachmentInfo;
+        if (attachmentsOnly)
+            attachmentInfo = attachments.of(row.getColumn(0).getInt64()).description;
+        if (auto hit = hitFrom(row, MessageText::clean(*text), attachmentInfo))
+            results.append(std::move(*hit));
+    }
+    return results;
+}
+
+QHash<qint64, SearchResult> messagesForAttachmentMatches(SQLite::Database &db, const QList<qint64> &rowIds,
+                                                         const LibrarySearchScope &scope)
+{
+    SQLite::Transaction snapshot(db);
+    const auto condition = SearchScopeCondition::of(db, scope);
+    if (!condition)
+        return {};
+    const DateBounds bounds = DateBounds::of(scope.start, scope.end);
+    QHash<qint64, SearchResult> hits;
+    for (qsizetype from = 0; from < rowIds.size(); from += kChunk) {
+        const QList<qint64> chunk = rowIds.mid(from, kChunk);
+        SQLite::Statement statement(db, std::string("SELECT ") + kHitColumns + kHitTables + " WHERE m.ROWID IN (" +
+                                            LibrarySql::placeholders(chunk.size()) + ") AND " + kNotUnsent +
+                                            condition->sql + bounds.condition());
+        LibrarySql::Values values = LibrarySql::idValues(chunk) + condition->values;
+        bounds.appendTo(values);
+        LibrarySql::bindAll(statement, values);
+        while (statement.executeStep()) {
+            if (auto hit = hitFrom(statement, std::nullopt, std::nullopt))
+                hits.insert(hit->rowid, std::move(*hit));
+        }
+    }
+    return hits;
+}
+
+QSet<QString> conversationIdsWithAttachments(SQLite::Database &db, const std::optional<QDateTime> &start,
+                                             const std::optional<QDateTime> &end)
+{
+    const DateBounds bounds = DateBounds::of(start, end);
+    LibrarySql::Values values;
+    bounds.appendTo(values);
+    return conversationKeysWhere(
+        db,
+        std::string("EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID) AND ") +
+            kNotUnsent + bounds.condition(),
+        values);
+}
+
+QSet<QString> conversationIdsBetween(SQLite::Database &db, const QDateTime &start, const QDateTime &end)
+{
+    const DateBounds bounds = DateBounds::of(start, end);
+    return conversationKeysWhere(db, std::string("m.date >= ? AND m.date <= ? AND ") + kNotUnsent,
+                                 {*bounds.start, *bounds.end});
+}
+
+} // namespace LibrarySearch

@@ -1,0 +1,68 @@
+#include "services/library/message_row_reader.h"
+
+#include "models/apple_timestamp.h"
+#include "models/message_text.h"
+#include "services/attributed_body_parser.h"
+#include "services/edit_history_parser.h"
+#include "services/library/sql_values.h"
+
+namespace {
+
+// The text column unless it is blank; then the attributed body's text when there is a body.
+std::optional<QString> messageText(std::optional<QString> text, const std::optional<QByteArray> &body)
+{
+    if (text && !text->trimmed().isEmpty())
+        return text;
+    if (body)
+        return AttributedBodyParser::extractText(*body);
+    return text;
+}
+
+} // namespace
+
+MessageRowReader::MessageRowReader(SQLite::Database &db, std::optional<QString> messagesFolder,
+                                   QHash<qint64, QString> members)
+    : statement_(db, "SELECT ROWID, date, is_from_me, text, attributedBody, handle_id, date_edited, "
+                     "date_retracted, message_summary_info FROM message WHERE ROWID = ?"),
+      attachments_(db, std::move(messagesFolder)), members_(std::move(members))
+{
+}
+
+std::optional<Message> MessageRowReader::read(qint64 rowid)
+{
+    using namespace LibrarySql;
+    statement_.reset();
+    statement_.bind(1, static_cast<int64_t>(rowid));
+    if (!statement_.executeStep())
+        return std::nullopt;
+    const SQLite::Statement &row = statement_;
+    Message message;
+    message.rowid = row.getColumn(0).getInt64();
+    message.date = AppleTimestamp::messageDate(optionalInt(row.getColumn(1)));
+    message.isFromMe = optionalInt(row.getColumn(2)) == 1;
+    message.text = MessageText::clean(messageText(optionalText(row.getColumn(3)), optionalBytes(row.getColumn(4))));
+    const AttachmentDetails details = attachments_.of(message.rowid);
+    message.attachmentInfo = details.description;
+    message.attachmentPath = details.path;
+    message.handleRowId = optionalInt(row.getColumn(5)).value_or(0);
+    message.dateEdited = AppleTimestamp::optionalDate(optionalInt(row.getColumn(6)));
+    message.dateRetracted = AppleTimestamp::optionalDate(optionalInt(row.getColumn(7)));
+    if (message.dateEdited) {
+        if (const auto summary = optionalBytes(row.getColumn(8)))
+            message.editHistory = EditHistoryParser::parse(*summary);
+    }
+    if (const auto sender = members_.constFind(message.handleRowId); sender != members_.cend())
+        message.senderName = *sender;
+    return message;
+}
+
+QHash<qint64, QString> MessageRowReader::membersOf(SQLite::Database &db, qint64 chatRowId)
+{
+    SQLite::Statement statement(db, "SELECT h.ROWID, h.id FROM chat_handle_join chj "
+                                    "JOIN handle h ON h.ROWID = chj.handle_id WHERE chj.chat_id = ?");
+    statement.bind(1, static_cast<int64_t>(chatRowId));
+    QHash<qint64, QString> members;
+    while (statement.executeStep())
+        members.insert(statement.getColumn(0).getInt64(), LibrarySql::text(statement.getColumn(1)));
+    return members;
+}

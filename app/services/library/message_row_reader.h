@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/message.h"
+#include "services/library/attachment_details.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QHash>
+
+#include <optional>
+
+// Reads one full message row at a time and decodes it: text (from the attributed body
+// when the text column is blank), attachment details, dates and edit history. In a
+// group conversation the sender is named by the members map (handle row id → address).
+class MessageRowReader {
+public:
+    MessageRowReader(SQLite::Database &db, std::optional<QString> messagesFolder,
+                     QHash<qint64, QString> members = {});
+
+    // Absent when the library has no such row.
+    std::optional<Message> read(qint64 rowid);
+
+    // The addresses of a chat's members by handle row id.
+    static QHash<qint64, QString> membersOf(SQLite::Database &db, qint64 chatRowId);
+
+private:
+    SQLite::Statement statement_;
+    AttachmentDetailsReader attachments_;
+    QHash<qint64, QString> members_;
+};

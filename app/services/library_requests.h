@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// One conversation, optionally narrowed to a date range: what paging, positions and
+// counts read. The group path is taken for a group with a chat row id; otherwise the
+// key is a handle address.
+struct ConversationRange {
+    QString key{}; // handle address or chat identifier
+    std::optional<qint64> chatRowId{};
+    bool isGroup = false;
+    std::optional<QDateTime> start{};
+    std::optional<QDateTime> end{}; // counts up to 23:59:59 local time of its day
+};
+
+struct MessagePageRequest {
+    int limit = 200;
+    int offset = 0;
+    bool newestFirst = true;
+};
+
+// Where the library search looks: everything, or one conversation (or only what one
+// person sent, anywhere), within an optional date range.
+struct LibrarySearchScope {
+    std::optional<QString> conversationKey{};
+    bool fromPerson = false;
+    std::optional<QDateTime> start{};
+    std::optional<QDateTime> end{}; // counts up to 23:59:59 local time of its day
+};
