@@ -24,7 +24,7 @@ struct AttachmentSearchResult {
 // Every hit of one conversation, found by text or through an attachment.
 struct ConversationMatches {
     QString key{};
-    QList<SearchResult> hits{};                     // each message once, newest first
+    QList<SearchResult> hits{};                    // each message once, newest first
     QHash<qint64, AttachmentSearchResult> files{}; // hits found only through an attachment
 
     std::optional<AttachmentSearchResult> fileFor(qint64 messageRowId) const;

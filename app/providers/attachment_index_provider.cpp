@@ -71,19 +71,20 @@ QFuture<QList<FailedAttachmentDetail>> AttachmentIndexProvider::failedAttachment
     // Grouping needs nothing of this holder, so it may finish on a worker.
     return m_sources.failedAttachments()
         .then([placeMessages](const QList<FailedAttachment> &rows) {
-                  if (rows.isEmpty())
-                      return QtFuture::makeReadyFuture(QList<FailedAttachmentDetail>());
-                  QList<qint64> messageRowIds;
-                  for (const FailedAttachment &row : rows)
-                      messageRowIds.append(row.messageRowId);
-                  return placeMessages(messageRowIds).then([rows](QFuture<QHash<qint64, MessagePlace>> placed) {
-                      const auto places = settle(placed);
-                      if (!places.ok())
-                          qWarning().noquote() << "AttachmentIndexProvider: could not place messages:"
-                                               << CaughtError::text(places.error);
-                      return FailedAttachmentDetail::grouped(rows, places.value.value_or(QHash<qint64, MessagePlace>()));
-                  });
-              })
+            if (rows.isEmpty())
+                return QtFuture::makeReadyFuture(QList<FailedAttachmentDetail>());
+            QList<qint64> messageRowIds;
+            for (const FailedAttachment &row : rows)
+                messageRowIds.append(row.messageRowId);
+            return placeMessages(messageRowIds).then([rows](QFuture<QHash<qint64, MessagePlace>> placed) {
+                const auto places = settle(placed);
+                if (!places.ok())
+                    qWarning().noquote() << "AttachmentIndexProvider: could not place messages:"
+                                         << CaughtError::text(places.error);
+                return FailedAttachmentDetail::grouped(rows,
+                                                       places.value.value_or(QHash<qint64, MessagePlace>()));
+            });
+        })
         .unwrap();
 }
 
@@ -191,7 +192,8 @@ void AttachmentIndexProvider::runEnded(const IndexRunReport &report)
          {QStringLiteral("first"), report.first},
          {QStringLiteral("read"), report.read},
          {QStringLiteral("failed"), report.failed},
-         {QStringLiteral("ms"), QVariant::fromValue(std::chrono::duration_cast<std::chrono::microseconds>(report.ms))},
+         {QStringLiteral("ms"),
+          QVariant::fromValue(std::chrono::duration_cast<std::chrono::microseconds>(report.ms))},
          {QStringLiteral("rebuilt"), report.rebuilt}});
     if (m_disposed) {
         m_running = false;
@@ -217,16 +219,18 @@ void AttachmentIndexProvider::runEnded(const IndexRunReport &report)
         if (!progress.ok())
             qWarning().noquote() << "AttachmentIndexProvider: progress unavailable:"
                                  << CaughtError::text(progress.error);
-        whenSettled(m_sources.summary(), this, [this, report, progress](const Settled<AttachmentSummary> &summary) {
-            if (!summary.ok())
-                qWarning().noquote() << "AttachmentIndexProvider: summary unavailable:"
-                                     << CaughtError::text(summary.error);
-            decideLine(report, progress.value, summary.value);
-        });
+        whenSettled(m_sources.summary(), this,
+                    [this, report, progress](const Settled<AttachmentSummary> &summary) {
+                        if (!summary.ok())
+                            qWarning().noquote() << "AttachmentIndexProvider: summary unavailable:"
+                                                 << CaughtError::text(summary.error);
+                        decideLine(report, progress.value, summary.value);
+                    });
     });
 }
 
-void AttachmentIndexProvider::decideLine(const IndexRunReport &report, const std::optional<IndexProgress> &progress,
+void AttachmentIndexProvider::decideLine(const IndexRunReport &report,
+                                         const std::optional<IndexProgress> &progress,
                                          const std::optional<AttachmentSummary> &summary)
 {
     m_running = false;
@@ -275,12 +279,13 @@ AttachmentIndexProvider *productionAttachmentIndexing(const DatabaseService &dat
     const auto indexer = std::make_shared<AttachmentIndexer>(
         [database] { return database.listAttachments(); }, index,
         [extractor](const QString &path) { return extractor->read(path); });
-    auto changeCheck = std::make_unique<LibraryChangeCheck>([database] { return database.libraryFingerprint(); },
-                                                            std::chrono::seconds(60));
+    auto changeCheck = std::make_unique<LibraryChangeCheck>(
+        [database] { return database.libraryFingerprint(); }, std::chrono::seconds(60));
     AttachmentIndexSources sources{
-        .run = [indexer](auto onBatch, auto onStart, auto shouldStop) {
-            return indexer->run(std::move(onBatch), std::move(onStart), std::move(shouldStop));
-        },
+        .run =
+            [indexer](auto onBatch, auto onStart, auto shouldStop) {
+                return indexer->run(std::move(onBatch), std::move(onStart), std::move(shouldStop));
+            },
         .progress = [index] { return index.progress(); },
         .summary = [index] { return index.summary(); },
         .failedAttachments = [index] { return index.failedAttachments(); },

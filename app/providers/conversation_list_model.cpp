@@ -45,7 +45,7 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ConversationListModel::roleNames() const
 {
-    return {{HandleIdRole, "handleId"},   {DisplayNameRole, "displayName"},   {ServiceRole, "service"},
-            {IsGroupRole, "isGroup"},     {ChatRowIdRole, "chatRowId"},       {ParticipantsRole, "participants"},
+    return {{HandleIdRole, "handleId"}, {DisplayNameRole, "displayName"}, {ServiceRole, "service"},
+            {IsGroupRole, "isGroup"},   {ChatRowIdRole, "chatRowId"},     {ParticipantsRole, "participants"},
             {LastDateRole, "lastDate"}};
 }

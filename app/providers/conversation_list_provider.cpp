@@ -82,9 +82,8 @@ void ConversationListProvider::search(const QString &text)
 
 void ConversationListProvider::applyFilter()
 {
-    m_filteredModel.setConversations(filter(conversations(), m_query, [this](const QString &id) {
-        return m_contacts->nameForHandle(id);
-    }));
+    m_filteredModel.setConversations(filter(
+        conversations(), m_query, [this](const QString &id) { return m_contacts->nameForHandle(id); }));
 }
 
 QList<Conversation> ConversationListProvider::filter(const QList<Conversation> &conversations,
@@ -96,7 +95,8 @@ QList<Conversation> ConversationListProvider::filter(const QList<Conversation> &
     QList<Conversation> kept;
     for (const Conversation &conversation : conversations) {
         const Handle &handle = conversation.handle;
-        if (handle.id.toLower().contains(needle) || nameFor(handle.id).value_or(QString()).toLower().contains(needle) ||
+        if (handle.id.toLower().contains(needle) ||
+            nameFor(handle.id).value_or(QString()).toLower().contains(needle) ||
             handle.displayName.value_or(QString()).toLower().contains(needle) ||
             PhoneSearch::matches(handle.id, query))
             kept.append(conversation);
@@ -123,7 +123,8 @@ QString ConversationListProvider::displayName(const QString &handleId) const
 
 void ConversationListProvider::selectConversation(const QString &handleId, const QString &service)
 {
-    selectConversation(listed(handleId).value_or(Conversation{.handle = {.id = handleId, .service = service}}));
+    selectConversation(
+        listed(handleId).value_or(Conversation{.handle = {.id = handleId, .service = service}}));
 }
 
 void ConversationListProvider::selectConversation(const Conversation &conversation)

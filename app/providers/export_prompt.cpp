@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString kLongWarning =
-    QStringLiteral("A large export can take several minutes, and longer again when it carries big attachments.");
+const QString kLongWarning = QStringLiteral(
+    "A large export can take several minutes, and longer again when it carries big attachments.");
 
 QString mediumDate(const QDate &date, const QString &localeName)
 {
@@ -17,19 +17,22 @@ QString mediumDate(const QDate &date, const QString &localeName)
 
 } // namespace
 
-std::optional<ExportPrompt> ExportPrompt::forExport(const QString &formatLabel, qint64 messages, qint64 images,
-                                                    const std::optional<QDate> &from, const std::optional<QDate> &to)
+std::optional<ExportPrompt> ExportPrompt::forExport(const QString &formatLabel, qint64 messages,
+                                                    qint64 images, const std::optional<QDate> &from,
+                                                    const std::optional<QDate> &to)
 {
     const bool hasRange = from || to;
     if (!hasRange && messages < kLargeMessageCount && images < kLargeImageCount)
         return std::nullopt;
     ExportPrompt prompt;
-    prompt.title = hasRange ? QStringLiteral("Export ") + rangeText(from, to, LocaleDates::localeName()) +
-                                  QStringLiteral(" only?")
-                            : QStringLiteral("This ") + formatLabel + QStringLiteral(" export may take a while");
+    prompt.title = hasRange
+                       ? QStringLiteral("Export ") + rangeText(from, to, LocaleDates::localeName()) +
+                             QStringLiteral(" only?")
+                       : QStringLiteral("This ") + formatLabel + QStringLiteral(" export may take a while");
     prompt.body = QStringLiteral("%1 messages, %2 with images.\n\n").arg(messages).arg(images) + kLongWarning;
     if (!hasRange)
-        prompt.body += QStringLiteral(" To narrow it, add a Date range filter in the sidebar and export again.");
+        prompt.body +=
+            QStringLiteral(" To narrow it, add a Date range filter in the sidebar and export again.");
     prompt.offersWhole = hasRange;
     prompt.proceedLabel = hasRange ? QStringLiteral("Export the range") : QStringLiteral("Export anyway");
     return prompt;

@@ -46,8 +46,9 @@ QString statusName(ExportOutcome::Status status)
     return {};
 }
 
-const QString kConversationChanged = QStringLiteral(
-    "The conversation changed while it was being loaded for the export, so the export was stopped. Export it again.");
+const QString kConversationChanged =
+    QStringLiteral("The conversation changed while it was being loaded for the export, so the export was "
+                   "stopped. Export it again.");
 
 } // namespace
 
@@ -88,7 +89,7 @@ void MessageListProvider::startExport(const QString &format, const QString &disp
             outcome = exportToHtml(displayName, newestFirst);
         else
             outcome = exportToPdf(displayName, newestFirst);
-        outcome.then(this, [this](const ExportOutcome &ended) { emit exportEnded(ended.toMap()); });
+        thenOn(outcome, this, [this](const ExportOutcome &ended) { emit exportEnded(ended.toMap()); });
     };
     // Dropping the ranges reloads the window, which must not happen under a running export.
     if (!whole || m_isExporting) {
@@ -96,7 +97,7 @@ void MessageListProvider::startExport(const QString &format, const QString &disp
         return;
     }
     QFuture<void> dropped = m_dropSearchRange ? m_dropSearchRange() : QtFuture::makeReadyFuture();
-    dropped.then(this, [this] { return clearDateRange(); }).unwrap().then(this, run);
+    thenOn(thenOn(dropped, this, [this] { return clearDateRange(); }).unwrap(), this, run);
 }
 
 ExportRequest MessageListProvider::requestFor(const ExportAttachmentTexts &texts, const QString &displayName,
@@ -130,34 +131,38 @@ ExportProgress MessageListProvider::progressRelay()
 
 QFuture<ExportOutcome> MessageListProvider::exportToTxt(const QString &displayName, bool newestFirst)
 {
-    return runExport(QStringLiteral("txt"), [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
-        return TxtExportService::exportConversation(requestFor(texts, displayName, newestFirst),
-                                                    m_chooseSaveLocation);
-    });
+    return runExport(QStringLiteral("txt"),
+                     [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
+                         return TxtExportService::exportConversation(
+                             requestFor(texts, displayName, newestFirst), m_chooseSaveLocation);
+                     });
 }
 
 QFuture<ExportOutcome> MessageListProvider::exportToCsv(const QString &displayName, bool newestFirst)
 {
-    return runExport(QStringLiteral("csv"), [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
-        return CsvExportService::exportConversation(requestFor(texts, displayName, newestFirst),
-                                                    m_chooseSaveLocation);
-    });
+    return runExport(QStringLiteral("csv"),
+                     [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
+                         return CsvExportService::exportConversation(
+                             requestFor(texts, displayName, newestFirst), m_chooseSaveLocation);
+                     });
 }
 
 QFuture<ExportOutcome> MessageListProvider::exportToHtml(const QString &displayName, bool newestFirst)
 {
-    return runExport(QStringLiteral("html"), [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
-        return HtmlExportService::exportConversation(requestFor(texts, displayName, newestFirst), progressRelay(),
-                                                     m_chooseSaveLocation);
-    });
+    return runExport(
+        QStringLiteral("html"), [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
+            return HtmlExportService::exportConversation(requestFor(texts, displayName, newestFirst),
+                                                         progressRelay(), m_chooseSaveLocation);
+        });
 }
 
 QFuture<ExportOutcome> MessageListProvider::exportToPdf(const QString &displayName, bool newestFirst)
 {
-    return runExport(QStringLiteral("pdf"), [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
-        return PdfExportService::exportConversation(requestFor(texts, displayName, newestFirst), progressRelay(),
-                                                    m_chooseSaveLocation);
-    });
+    return runExport(
+        QStringLiteral("pdf"), [this, displayName, newestFirst](const ExportAttachmentTexts &texts) {
+            return PdfExportService::exportConversation(requestFor(texts, displayName, newestFirst),
+                                                        progressRelay(), m_chooseSaveLocation);
+        });
 }
 
 QFuture<ExportAttachmentTexts> MessageListProvider::attachmentTextsForExport()
@@ -216,72 +221,77 @@ QFuture<ExportOutcome> MessageListProvider::runExport(const QString &format, Bui
     run->clock.start();
     run->generation = m_generation;
     DiagnosticsLog::event(QStringLiteral("export.started"), {{QStringLiteral("format"), format}});
-    return loadAll()
-        .then(this,
-              [this, run, build] {
-                  run->messages = count();
-                  run->load = duration(run->clock);
-                  DiagnosticsLog::event(QStringLiteral("export.loaded"), {{QStringLiteral("format"), run->format},
-                                                                          {QStringLiteral("messages"), run->messages},
-                                                                          {QStringLiteral("took"), run->load}});
-                  if (run->generation != m_generation) {
-                      // Another conversation or range replaced the window: never export a mix.
-                      DiagnosticsLog::failure(QStringLiteral("export.failed"),
-                                              {QStringLiteral("ExportInterrupted"), kConversationChanged},
-                                              {{QStringLiteral("format"), run->format},
-                                               {QStringLiteral("messages"), run->messages},
-                                               {QStringLiteral("elapsed"), duration(run->clock)}});
-                      return QtFuture::makeReadyFuture(
-                          endExport({ExportOutcome::Status::failed, {}, kConversationChanged}));
-                  }
-                  return builtExport(run, build);
-              })
+    return thenOn(loadAll(), this,
+                  [this, run, build] {
+                      run->messages = count();
+                      run->load = duration(run->clock);
+                      DiagnosticsLog::event(QStringLiteral("export.loaded"),
+                                            {{QStringLiteral("format"), run->format},
+                                             {QStringLiteral("messages"), run->messages},
+                                             {QStringLiteral("took"), run->load}});
+                      if (run->generation != m_generation) {
+                          // Another conversation or range replaced the window: never export a mix.
+                          DiagnosticsLog::failure(QStringLiteral("export.failed"),
+                                                  {QStringLiteral("ExportInterrupted"), kConversationChanged},
+                                                  {{QStringLiteral("format"), run->format},
+                                                   {QStringLiteral("messages"), run->messages},
+                                                   {QStringLiteral("elapsed"), duration(run->clock)}});
+                          return QtFuture::makeReadyFuture(
+                              endExport({ExportOutcome::Status::failed, {}, kConversationChanged}));
+                      }
+                      return builtExport(run, build);
+                  })
         .unwrap();
 }
 
 QFuture<ExportOutcome> MessageListProvider::builtExport(const std::shared_ptr<ExportRun> &run, Build build)
 {
-    return attachmentTextsForExport()
-        .then(this, [build](const ExportAttachmentTexts &texts) { return build(texts); })
-        .unwrap()
-        .then(this,
-              [this, run](QFuture<ExportResult> written) {
-                  const Settled<ExportResult> settled = settle(written);
-                  const ExportResult result = settled.ok() ? *settled.value
-                                                           : ExportResult::failed(CaughtError::text(settled.error));
-                  const LogFields timing{{QStringLiteral("format"), run->format},
-                                         {QStringLiteral("messages"), run->messages},
-                                         {QStringLiteral("load"), run->load},
-                                         {QStringLiteral("elapsed"), duration(run->clock)}};
-                  switch (result.status) {
-                  case ExportResult::Status::saved:
-                      ExportLocation::remember(result.path);
-                      return recordFileHash(result.path, run->format).then(this, [this, run, result] {
-                          DiagnosticsLog::event(QStringLiteral("export.finished"),
-                                                {{QStringLiteral("format"), run->format},
-                                                 {QStringLiteral("messages"), run->messages},
-                                                 {QStringLiteral("load"), run->load},
-                                                 {QStringLiteral("elapsed"), duration(run->clock)}});
-                          return endExport({ExportOutcome::Status::saved, result.path, {}});
-                      });
-                  case ExportResult::Status::cancelled:
-                      DiagnosticsLog::event(QStringLiteral("export.cancelled"), timing);
-                      return QtFuture::makeReadyFuture(endExport({ExportOutcome::Status::cancelled}));
-                  case ExportResult::Status::refused:
-                      DiagnosticsLog::event(QStringLiteral("export.refused"), {{QStringLiteral("format"), run->format}});
-                      return QtFuture::makeReadyFuture(
-                          endExport({ExportOutcome::Status::refused, {}, result.error}));
-                  case ExportResult::Status::failed:
-                      break;
-                  }
-                  const LoggedError error = settled.ok() ? LoggedError{QStringLiteral("ExportFailed"), result.error}
-                                                         : CaughtError::logged(settled.error);
-                  DiagnosticsLog::failure(QStringLiteral("export.failed"), error,
-                                          {{QStringLiteral("format"), run->format},
-                                           {QStringLiteral("messages"), run->messages},
-                                           {QStringLiteral("elapsed"), duration(run->clock)}});
-                  return QtFuture::makeReadyFuture(endExport({ExportOutcome::Status::failed, {}, result.error}));
-              })
+    const QFuture<ExportResult> written =
+        thenOn(attachmentTextsForExport(), this, [build](const ExportAttachmentTexts &texts) {
+            return build(texts);
+        }).unwrap();
+    return continueOn(
+               written, this,
+               [this, run](QFuture<ExportResult> written) {
+                   const Settled<ExportResult> settled = settle(written);
+                   const ExportResult result =
+                       settled.ok() ? *settled.value : ExportResult::failed(CaughtError::text(settled.error));
+                   const LogFields timing{{QStringLiteral("format"), run->format},
+                                          {QStringLiteral("messages"), run->messages},
+                                          {QStringLiteral("load"), run->load},
+                                          {QStringLiteral("elapsed"), duration(run->clock)}};
+                   switch (result.status) {
+                   case ExportResult::Status::saved:
+                       ExportLocation::remember(result.path);
+                       return thenOn(recordFileHash(result.path, run->format), this, [this, run, result] {
+                           DiagnosticsLog::event(QStringLiteral("export.finished"),
+                                                 {{QStringLiteral("format"), run->format},
+                                                  {QStringLiteral("messages"), run->messages},
+                                                  {QStringLiteral("load"), run->load},
+                                                  {QStringLiteral("elapsed"), duration(run->clock)}});
+                           return endExport({ExportOutcome::Status::saved, result.path, {}});
+                       });
+                   case ExportResult::Status::cancelled:
+                       DiagnosticsLog::event(QStringLiteral("export.cancelled"), timing);
+                       return QtFuture::makeReadyFuture(endExport({ExportOutcome::Status::cancelled}));
+                   case ExportResult::Status::refused:
+                       DiagnosticsLog::event(QStringLiteral("export.refused"),
+                                             {{QStringLiteral("format"), run->format}});
+                       return QtFuture::makeReadyFuture(
+                           endExport({ExportOutcome::Status::refused, {}, result.error}));
+                   case ExportResult::Status::failed:
+                       break;
+                   }
+                   const LoggedError error = settled.ok()
+                                                 ? LoggedError{QStringLiteral("ExportFailed"), result.error}
+                                                 : CaughtError::logged(settled.error);
+                   DiagnosticsLog::failure(QStringLiteral("export.failed"), error,
+                                           {{QStringLiteral("format"), run->format},
+                                            {QStringLiteral("messages"), run->messages},
+                                            {QStringLiteral("elapsed"), duration(run->clock)}});
+                   return QtFuture::makeReadyFuture(
+                       endExport({ExportOutcome::Status::failed, {}, result.error}));
+               })
         .unwrap();
 }
 

@@ -5,7 +5,8 @@ QFuture<QList<Conversation>> DatabaseLibrary::getConversations() const
     return m_database.getConversations();
 }
 
-QFuture<QList<Message>> DatabaseLibrary::getMessages(const ConversationRange &range, const MessagePageRequest &page,
+QFuture<QList<Message>> DatabaseLibrary::getMessages(const ConversationRange &range,
+                                                     const MessagePageRequest &page,
                                                      const ContactLookupService *contacts) const
 {
     return m_database.getMessages(range, page, contacts);
@@ -22,25 +23,29 @@ std::optional<MessageTally> DatabaseLibrary::countMessages(const ConversationRan
     return m_database.countMessages(range);
 }
 
-QFuture<QList<SearchResult>> DatabaseLibrary::searchMessages(const QString &query, const LibrarySearchScope &scope,
+QFuture<QList<SearchResult>> DatabaseLibrary::searchMessages(const QString &query,
+                                                             const LibrarySearchScope &scope,
                                                              bool attachmentsOnly) const
 {
     return m_database.searchMessages(query, scope, attachmentsOnly);
 }
 
 QFuture<QHash<qint64, SearchResult>>
-DatabaseLibrary::messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const
+DatabaseLibrary::messagesForAttachmentMatches(const QList<qint64> &rowIds,
+                                              const LibrarySearchScope &scope) const
 {
     return m_database.messagesForAttachmentMatches(rowIds, scope);
 }
 
-QFuture<QSet<QString>> DatabaseLibrary::conversationIdsWithAttachments(const std::optional<QDateTime> &start,
-                                                                       const std::optional<QDateTime> &end) const
+QFuture<QSet<QString>>
+DatabaseLibrary::conversationIdsWithAttachments(const std::optional<QDateTime> &start,
+                                                const std::optional<QDateTime> &end) const
 {
     return m_database.conversationIdsWithAttachments(start, end);
 }
 
-QFuture<QSet<QString>> DatabaseLibrary::conversationIdsBetween(const QDateTime &start, const QDateTime &end) const
+QFuture<QSet<QString>> DatabaseLibrary::conversationIdsBetween(const QDateTime &start,
+                                                               const QDateTime &end) const
 {
     return m_database.conversationIdsBetween(start, end);
 }

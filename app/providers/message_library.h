@@ -19,10 +19,11 @@ public:
     virtual ~MessageLibrary() = default;
 
     virtual QFuture<QList<Conversation>> getConversations() const = 0;
-    virtual QFuture<QList<Message>> getMessages(const ConversationRange &range, const MessagePageRequest &page,
+    virtual QFuture<QList<Message>> getMessages(const ConversationRange &range,
+                                                const MessagePageRequest &page,
                                                 const ContactLookupService *contacts) const = 0;
-    virtual QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 messageRowId,
-                                                             bool newestFirst) const = 0;
+    virtual QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range,
+                                                             qint64 messageRowId, bool newestFirst) const = 0;
     // Synchronous; absent on any failure.
     virtual std::optional<MessageTally> countMessages(const ConversationRange &range) const = 0;
 
@@ -30,9 +31,11 @@ public:
                                                         bool attachmentsOnly) const = 0;
     virtual QFuture<QHash<qint64, SearchResult>>
     messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const = 0;
-    virtual QFuture<QSet<QString>> conversationIdsWithAttachments(const std::optional<QDateTime> &start,
-                                                                  const std::optional<QDateTime> &end) const = 0;
-    virtual QFuture<QSet<QString>> conversationIdsBetween(const QDateTime &start, const QDateTime &end) const = 0;
+    virtual QFuture<QSet<QString>>
+    conversationIdsWithAttachments(const std::optional<QDateTime> &start,
+                                   const std::optional<QDateTime> &end) const = 0;
+    virtual QFuture<QSet<QString>> conversationIdsBetween(const QDateTime &start,
+                                                          const QDateTime &end) const = 0;
 };
 
 class DatabaseLibrary : public MessageLibrary {
@@ -49,11 +52,12 @@ public:
     std::optional<MessageTally> countMessages(const ConversationRange &range) const override;
     QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
                                                 bool attachmentsOnly) const override;
-    QFuture<QHash<qint64, SearchResult>> messagesForAttachmentMatches(const QList<qint64> &rowIds,
-                                                                      const LibrarySearchScope &scope) const override;
+    QFuture<QHash<qint64, SearchResult>>
+    messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const override;
     QFuture<QSet<QString>> conversationIdsWithAttachments(const std::optional<QDateTime> &start,
                                                           const std::optional<QDateTime> &end) const override;
-    QFuture<QSet<QString>> conversationIdsBetween(const QDateTime &start, const QDateTime &end) const override;
+    QFuture<QSet<QString>> conversationIdsBetween(const QDateTime &start,
+                                                  const QDateTime &end) const override;
 
 private:
     DatabaseService m_database;

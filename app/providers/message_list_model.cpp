@@ -19,7 +19,8 @@ bool sameRows(QList<Message>::const_iterator from, QList<Message>::const_iterato
 
 } // namespace
 
-void MessageListModel::update(const QList<Message> &messages, bool newestFirst, std::optional<qint64> focusRowId)
+void MessageListModel::update(const QList<Message> &messages, bool newestFirst,
+                              std::optional<qint64> focusRowId)
 {
     QList<Message> rows = messages;
     if (newestFirst)
@@ -71,7 +72,8 @@ void MessageListModel::changedRow(qsizetype row)
 
 bool MessageListModel::startsDay(qsizetype row) const
 {
-    return row == 0 || m_rows.at(row).date.toLocalTime().date() != m_rows.at(row - 1).date.toLocalTime().date();
+    return row == 0 ||
+           m_rows.at(row).date.toLocalTime().date() != m_rows.at(row - 1).date.toLocalTime().date();
 }
 
 int MessageListModel::rowCount(const QModelIndex &parent) const

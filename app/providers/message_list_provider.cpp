@@ -58,7 +58,8 @@ ConversationRange MessageListProvider::rangeFor(const OpenConversation &conversa
 QFuture<QList<Message>> MessageListProvider::fetch(int offset, int limit) const
 {
     return m_library->getMessages(rangeFor(*m_conversation),
-                                  {.limit = limit, .offset = offset, .newestFirst = m_newestFirst}, m_contacts);
+                                  {.limit = limit, .offset = offset, .newestFirst = m_newestFirst},
+                                  m_contacts);
 }
 
 void MessageListProvider::publish()
@@ -115,13 +116,14 @@ QFuture<void> MessageListProvider::load(const OpenConversation &conversation)
     });
 }
 
-QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messageRowId, const QVariant &chatId,
-                                          bool isGroup, const QStringList &participantHandles,
+QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messageRowId,
+                                          const QVariant &chatId, bool isGroup,
+                                          const QStringList &participantHandles,
                                           const QVariant &highlightQuery)
 {
-    const std::optional<QString> highlight =
-        highlightQuery.isValid() && !highlightQuery.isNull() ? std::optional<QString>(highlightQuery.toString())
-                                                             : std::nullopt;
+    const std::optional<QString> highlight = highlightQuery.isValid() && !highlightQuery.isNull()
+                                                 ? std::optional<QString>(highlightQuery.toString())
+                                                 : std::nullopt;
     return open({handleId, chatIdOf(chatId), isGroup, participantHandles}, messageRowId, highlight);
 }
 
@@ -145,7 +147,7 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
             // Deleted, or outside the date range: open at the anchor end instead.
             QFuture<void> loaded = load(conversation);
             const quint64 loadGeneration = m_generation;
-            return loaded.then(this, [this, loadGeneration] {
+            return thenOn(loaded, this, [this, loadGeneration] {
                 if (loadGeneration != m_generation)
                     return;
                 m_targetMissing = true;
@@ -178,8 +180,8 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
                                publish();
                            });
     };
-    return whenSettled(m_library->positionOfMessage(rangeFor(conversation), messageRowId, m_newestFirst), this,
-                       positioned)
+    return whenSettled(m_library->positionOfMessage(rangeFor(conversation), messageRowId, m_newestFirst),
+                       this, positioned)
         .unwrap();
 }
 
@@ -193,21 +195,22 @@ QFuture<void> MessageListProvider::loadMore()
     m_isLoadingMore = true;
     emit changed();
     QFuture<void> finished = m_moreWaiters.add();
-    whenSettled(fetch(m_loadedUntil, kPageSize), this, [this, generation](const Settled<QList<Message>> &page) {
-        if (generation != m_generation)
-            return;
-        if (page.ok()) {
-            // Away from the anchor end: older messages when newest first, newer ones otherwise.
-            m_messages = m_newestFirst ? *page.value + m_messages : m_messages + *page.value;
-            m_loadedUntil += int(page.value->size());
-            m_hasMore = page.value->size() == kPageSize;
-        } else {
-            failed("load more", QStringLiteral("messages.load_more_failed"), page.error);
-        }
-        m_isLoadingMore = false;
-        publish();
-        m_moreWaiters.finishAll();
-    });
+    whenSettled(fetch(m_loadedUntil, kPageSize), this,
+                [this, generation](const Settled<QList<Message>> &page) {
+                    if (generation != m_generation)
+                        return;
+                    if (page.ok()) {
+                        // Away from the anchor end: older messages when newest first, newer ones otherwise.
+                        m_messages = m_newestFirst ? *page.value + m_messages : m_messages + *page.value;
+                        m_loadedUntil += int(page.value->size());
+                        m_hasMore = page.value->size() == kPageSize;
+                    } else {
+                        failed("load more", QStringLiteral("messages.load_more_failed"), page.error);
+                    }
+                    m_isLoadingMore = false;
+                    publish();
+                    m_moreWaiters.finishAll();
+                });
     return finished;
 }
 
@@ -255,7 +258,7 @@ void MessageListProvider::loadAllNewer(const std::shared_ptr<QPromise<void>> &do
         return;
     }
     const int before = m_windowStart;
-    loadNewer().then(this, [this, done, generation, before] {
+    thenOn(loadNewer(), this, [this, done, generation, before] {
         if (m_windowStart == before)
             loadAllMore(done, generation);
         else
@@ -270,7 +273,7 @@ void MessageListProvider::loadAllMore(const std::shared_ptr<QPromise<void>> &don
         return;
     }
     const int before = m_loadedUntil;
-    loadMore().then(this, [this, done, generation, before] {
+    thenOn(loadMore(), this, [this, done, generation, before] {
         if (m_loadedUntil == before)
             done->finish();
         else
@@ -317,8 +320,9 @@ std::optional<MessageTally> MessageListProvider::totalMessageCount() const
 
 int MessageListProvider::imageCount() const
 {
-    return int(std::count_if(m_messages.cbegin(), m_messages.cend(),
-                             [](const Message &message) { return ImageUtils::isImagePath(message.attachmentPath); }));
+    return int(std::count_if(m_messages.cbegin(), m_messages.cend(), [](const Message &message) {
+        return ImageUtils::isImagePath(message.attachmentPath);
+    }));
 }
 
 QList<QPair<QString, QString>> MessageListProvider::participantIdentities() const

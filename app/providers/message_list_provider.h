@@ -130,7 +130,10 @@ public:
     QString handleIdText() const { return m_conversation ? m_conversation->handleId : QString(); }
     QVariant chatIdValue() const;
     bool isGroup() const { return m_conversation && m_conversation->isGroup; }
-    QStringList participantHandles() const { return m_conversation ? m_conversation->participants : QStringList(); }
+    QStringList participantHandles() const
+    {
+        return m_conversation ? m_conversation->participants : QStringList();
+    }
     const std::optional<QDate> &dateFrom() const { return m_dateFrom; }
     const std::optional<QDate> &dateTo() const { return m_dateTo; }
     QVariant dateFromValue() const { return m_dateFrom ? QVariant(*m_dateFrom) : QVariant(); }
@@ -147,14 +150,20 @@ public:
     const std::optional<QString> &highlightQuery() const { return m_highlightQuery; }
     QVariant focusRowIdValue() const { return m_focusRowId ? QVariant(*m_focusRowId) : QVariant(); }
     QVariant scrollTargetRowIdValue() const;
-    QVariant highlightQueryValue() const { return m_highlightQuery ? QVariant(*m_highlightQuery) : QVariant(); }
+    QVariant highlightQueryValue() const
+    {
+        return m_highlightQuery ? QVariant(*m_highlightQuery) : QVariant();
+    }
     bool targetMissing() const { return m_targetMissing; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     QString loadErrorText() const { return m_loadError.value_or(QString()); }
     bool isExporting() const { return m_isExporting; }
     QString exportFormatText() const { return m_exportFormat.value_or(QString()); }
     const std::optional<double> &exportProgress() const { return m_exportProgress; }
-    QVariant exportProgressValue() const { return m_exportProgress ? QVariant(*m_exportProgress) : QVariant(); }
+    QVariant exportProgressValue() const
+    {
+        return m_exportProgress ? QVariant(*m_exportProgress) : QVariant();
+    }
     // "Preparing PDF export…" or "Building PDF export — 42%"; empty when idle.
     QString exportStatusText() const;
 
@@ -183,7 +192,8 @@ private:
     void loadAllMore(const std::shared_ptr<QPromise<void>> &done, quint64 generation);
     void publish();
 
-    ExportRequest requestFor(const ExportAttachmentTexts &texts, const QString &displayName, bool newestFirst) const;
+    ExportRequest requestFor(const ExportAttachmentTexts &texts, const QString &displayName,
+                             bool newestFirst) const;
     ExportProgress progressRelay();
     QFuture<ExportOutcome> runExport(const QString &format, Build build);
     QFuture<ExportOutcome> builtExport(const std::shared_ptr<ExportRun> &run, Build build);

@@ -60,8 +60,9 @@ QVariant SearchMatchesModel::data(const QModelIndex &index, int role) const
         const auto file = matches.hits.isEmpty() ? std::nullopt : matches.fileFor(matches.hits.first().rowid);
         if (!file)
             return {};
-        return QVariantMap{{QStringLiteral("snippet"), file->match.snippet},
-                           {QStringLiteral("source"), file->match.source ? nameOf(*file->match.source) : QVariant()}};
+        return QVariantMap{
+            {QStringLiteral("snippet"), file->match.snippet},
+            {QStringLiteral("source"), file->match.source ? nameOf(*file->match.source) : QVariant()}};
     }
     default:
         return {};
@@ -70,10 +71,7 @@ QVariant SearchMatchesModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SearchMatchesModel::roleNames() const
 {
-    return {{KeyRole, "key"},
-            {HitsRole, "hits"},
-            {HitCountRole, "hitCount"},
-            {InAttachmentsRole, "inAttachments"},
-            {FirstHitRole, "firstHit"},
-            {FirstHitFileRole, "firstHitFile"}};
+    return {{KeyRole, "key"},           {HitsRole, "hits"},
+            {HitCountRole, "hitCount"}, {InAttachmentsRole, "inAttachments"},
+            {FirstHitRole, "firstHit"}, {FirstHitFileRole, "firstHitFile"}};
 }

@@ -17,7 +17,7 @@ class SearchMatchesModel : public QAbstractListModel {
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
-        HitsRole,          // every hit, newest first
+        HitsRole, // every hit, newest first
         HitCountRole,
         InAttachmentsRole, // hits found only through an attachment
         FirstHitRole,

@@ -26,7 +26,8 @@ void warn(const char *what, const std::exception_ptr &error)
 
 AttachmentFinder AttachmentFinder::over(const AttachmentSearch &search)
 {
-    return {[search] { return search.readiness(); }, [search](const QString &text) { return search.find(text); }};
+    return {[search] { return search.readiness(); },
+            [search](const QString &text) { return search.find(text); }};
 }
 
 SearchProvider::SearchProvider(std::shared_ptr<const MessageLibrary> library,
@@ -66,20 +67,19 @@ QFuture<void> SearchProvider::search(const QString &text)
                            if (!found.ok())
                                warn("search failed:", found.error);
                            const QList<SearchResult> results = found.value.value_or(QList<SearchResult>());
-                           return searchAttachments(trimmed, scope, generation)
-                               .then(this, [this, results, generation](const AttachmentAnswer &attachments) {
-                                   if (generation != m_searchGeneration)
-                                       return;
-                                   m_isSearching = false;
-                                   publishHits(results, attachments);
-                               });
+                           return thenOn(searchAttachments(trimmed, scope, generation), this,
+                                         [this, results, generation](const AttachmentAnswer &attachments) {
+                                             if (generation != m_searchGeneration)
+                                                 return;
+                                             m_isSearching = false;
+                                             publishHits(results, attachments);
+                                         });
                        })
         .unwrap();
 }
 
-QFuture<SearchProvider::AttachmentAnswer> SearchProvider::searchAttachments(const QString &text,
-                                                                            const LibrarySearchScope &scope,
-                                                                            quint64 generation)
+QFuture<SearchProvider::AttachmentAnswer>
+SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope &scope, quint64 generation)
 {
     using Answer = QFuture<AttachmentAnswer>;
     if (!m_attachments)
@@ -91,7 +91,8 @@ QFuture<SearchProvider::AttachmentAnswer> SearchProvider::searchAttachments(cons
     const auto stale = [this, generation] { return generation != m_searchGeneration; };
     return whenSettled(
                m_attachments->readiness(), this,
-               [this, text, scope, failed, stale](const Settled<AttachmentSearchReadiness> &readiness) -> Answer {
+               [this, text, scope, failed,
+                stale](const Settled<AttachmentSearchReadiness> &readiness) -> Answer {
                    if (stale())
                        return QtFuture::makeReadyFuture(AttachmentAnswer{});
                    if (!readiness.ok())
@@ -100,7 +101,8 @@ QFuture<SearchProvider::AttachmentAnswer> SearchProvider::searchAttachments(cons
                        return QtFuture::makeReadyFuture(AttachmentAnswer{{}, *readiness.value});
                    return whenSettled(
                               m_attachments->find(text), this,
-                              [this, scope, failed, stale](const Settled<QList<AttachmentFileMatch>> &files) -> Answer {
+                              [this, scope, failed,
+                               stale](const Settled<QList<AttachmentFileMatch>> &files) -> Answer {
                                   if (stale())
                                       return QtFuture::makeReadyFuture(AttachmentAnswer{});
                                   if (!files.ok())
@@ -112,16 +114,17 @@ QFuture<SearchProvider::AttachmentAnswer> SearchProvider::searchAttachments(cons
                                       for (const AttachmentCopy &copy : file.copies)
                                           messageRowIds.append(copy.messageRowId);
                                   }
-                                  return whenSettled(m_library->messagesForAttachmentMatches(messageRowIds, scope), this,
-                                                     [files = *files.value](
-                                                         const Settled<QHash<qint64, SearchResult>> &passing) {
-                                                         if (!passing.ok()) {
-                                                             warn("attachment search failed:", passing.error);
-                                                             return AttachmentAnswer{};
-                                                         }
-                                                         return AttachmentAnswer{
-                                                             AttachmentSearchResult::sentIn(files, *passing.value), {}};
-                                                     });
+                                  return whenSettled(
+                                      m_library->messagesForAttachmentMatches(messageRowIds, scope), this,
+                                      [files = *files.value](
+                                          const Settled<QHash<qint64, SearchResult>> &passing) {
+                                          if (!passing.ok()) {
+                                              warn("attachment search failed:", passing.error);
+                                              return AttachmentAnswer{};
+                                          }
+                                          return AttachmentAnswer{
+                                              AttachmentSearchResult::sentIn(files, *passing.value), {}};
+                                      });
                               })
                        .unwrap();
                })
@@ -168,15 +171,17 @@ QFuture<void> SearchProvider::clearFilters()
 QFuture<void> SearchProvider::refreshThenSearch(bool refreshRange)
 {
     const quint64 generation = ++m_filterGeneration;
-    QFuture<void> inRange = refreshRange ? refreshConversationsInRange(generation) : QtFuture::makeReadyFuture();
-    return inRange
-        .then(this,
-              [this, generation] {
-                  return refreshConversationsWithAttachments(generation).then(this, [this, generation] {
-                      // A newer filter change searches for itself.
-                      return generation == m_filterGeneration ? search(m_query) : QtFuture::makeReadyFuture();
-                  });
-              })
+    QFuture<void> inRange =
+        refreshRange ? refreshConversationsInRange(generation) : QtFuture::makeReadyFuture();
+    return thenOn(inRange, this,
+                  [this, generation] {
+                      return thenOn(refreshConversationsWithAttachments(generation), this,
+                                    [this, generation] {
+                                        // A newer filter change searches for itself.
+                                        return generation == m_filterGeneration ? search(m_query)
+                                                                                : QtFuture::makeReadyFuture();
+                                    });
+                  })
         .unwrap();
 }
 
@@ -187,14 +192,15 @@ QFuture<void> SearchProvider::refreshConversationsInRange(quint64 generation)
         m_conversationsInRange.reset();
         return QtFuture::makeReadyFuture();
     }
-    return whenSettled(m_library->conversationIdsBetween(startOfDay(*range->start()), startOfDay(*range->end())), this,
-                       [this, generation](const Settled<QSet<QString>> &keys) {
-                           if (generation != m_filterGeneration)
-                               return;
-                           if (!keys.ok())
-                               warn("conversations in range failed:", keys.error);
-                           m_conversationsInRange = keys.value;
-                       });
+    return whenSettled(
+        m_library->conversationIdsBetween(startOfDay(*range->start()), startOfDay(*range->end())), this,
+        [this, generation](const Settled<QSet<QString>> &keys) {
+            if (generation != m_filterGeneration)
+                return;
+            if (!keys.ok())
+                warn("conversations in range failed:", keys.error);
+            m_conversationsInRange = keys.value;
+        });
 }
 
 QFuture<void> SearchProvider::refreshConversationsWithAttachments(quint64 generation)
@@ -206,15 +212,16 @@ QFuture<void> SearchProvider::refreshConversationsWithAttachments(quint64 genera
         return QtFuture::makeReadyFuture();
     }
     const auto range = m_filters.dateRange();
-    return whenSettled(m_library->conversationIdsWithAttachments(range ? startOfDay(range->start()) : std::nullopt,
-                                                                 range ? startOfDay(range->end()) : std::nullopt),
-                       this, [this, generation](const Settled<QSet<QString>> &keys) {
-                           if (generation != m_filterGeneration)
-                               return;
-                           if (!keys.ok())
-                               warn("conversations with attachments failed:", keys.error);
-                           m_conversationsWithAttachments = keys.value;
-                       });
+    return whenSettled(
+        m_library->conversationIdsWithAttachments(range ? startOfDay(range->start()) : std::nullopt,
+                                                  range ? startOfDay(range->end()) : std::nullopt),
+        this, [this, generation](const Settled<QSet<QString>> &keys) {
+            if (generation != m_filterGeneration)
+                return;
+            if (!keys.ok())
+                warn("conversations with attachments failed:", keys.error);
+            m_conversationsWithAttachments = keys.value;
+        });
 }
 
 void SearchProvider::clear()
@@ -246,7 +253,8 @@ QVariantList SearchProvider::matchesIn(const QString &conversationKey, bool newe
         if (matches.key != conversationKey)
             continue;
         for (const SearchResult &hit : matches.hits) {
-            const QVariantMap place{{QStringLiteral("date"), hit.date}, {QStringLiteral("messageRowId"), hit.rowid}};
+            const QVariantMap place{{QStringLiteral("date"), hit.date},
+                                    {QStringLiteral("messageRowId"), hit.rowid}};
             if (newestFirst)
                 places.append(place);
             else
@@ -295,7 +303,8 @@ QVariant SearchProvider::readinessValue() const
 {
     if (!m_readiness)
         return {};
-    return QVariantMap{{QStringLiteral("done"), m_readiness->done}, {QStringLiteral("toRead"), m_readiness->toRead}};
+    return QVariantMap{{QStringLiteral("done"), m_readiness->done},
+                       {QStringLiteral("toRead"), m_readiness->toRead}};
 }
 
 QVariant SearchProvider::openedResultRowIdValue() const

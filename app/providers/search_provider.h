@@ -77,7 +77,10 @@ public:
     const SearchFilterSet &filters() const { return m_filters; }
     bool hasAttachments() const { return m_hasAttachments; }
     const std::optional<QSet<QString>> &conversationsInRange() const { return m_conversationsInRange; }
-    const std::optional<QSet<QString>> &conversationsWithAttachments() const { return m_conversationsWithAttachments; }
+    const std::optional<QSet<QString>> &conversationsWithAttachments() const
+    {
+        return m_conversationsWithAttachments;
+    }
     const std::optional<qint64> &openedResultRowId() const { return m_openedResultRowId; }
     const QList<ConversationMatches> &conversationMatches() const { return m_matches.matches(); }
     bool resultsCapped() const { return m_results.size() >= kResultCap; }

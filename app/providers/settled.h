@@ -2,13 +2,18 @@
 
 #include "services/diagnostics_log.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
+#include <QPromise>
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 // How a finished future ended: its value, or the error it failed with. Errors that
 // QtConcurrent wrapped are unwrapped, so callers see what the work threw.
@@ -52,11 +57,54 @@ template <typename T> Settled<T> settle(QFuture<T> finished)
     return settled;
 }
 
-// Calls done with the settled future on the context's thread; never when the context
-// is gone. Returns the continuation's future.
+// QFuture::then(context, f) on the UI thread, but safe when the context is deleted
+// first (Qt 6.4 asserts then): f is not called and the returned future is cancelled.
+// f receives the finished future; what it throws fails the returned future.
+template <typename T, typename F> auto continueOn(QFuture<T> future, QObject *context, F f)
+{
+    using R = std::invoke_result_t<F &, QFuture<T>>;
+    auto promise = std::make_shared<QPromise<R>>();
+    promise->start();
+    QFuture<R> result = promise->future();
+    future.then([promise, guard = QPointer<QObject>(context), f = std::move(f)](QFuture<T> finished) mutable {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [promise, guard, f, finished]() mutable {
+            if (!guard) {
+                promise->future().cancel();
+                promise->finish();
+                return;
+            }
+            try {
+                if constexpr (std::is_void_v<R>)
+                    f(finished);
+                else
+                    promise->addResult(f(finished));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+    });
+    return result;
+}
+
+// Calls done with the settled future on the UI thread, unless the context is gone.
 template <typename T, typename Done> auto whenSettled(QFuture<T> future, QObject *context, Done done)
 {
-    return future.then(context, [done = std::move(done)](QFuture<T> finished) mutable {
+    return continueOn(std::move(future), context, [done = std::move(done)](QFuture<T> finished) mutable {
         return done(settle(finished));
+    });
+}
+
+// Calls f with the future's value (nothing for a void future) on the UI thread,
+// unless the context is gone; a failure of the future passes on to the result.
+template <typename T, typename F> auto thenOn(QFuture<T> future, QObject *context, F f)
+{
+    return continueOn(std::move(future), context, [f = std::move(f)](QFuture<T> finished) mutable {
+        if constexpr (std::is_void_v<T>) {
+            finished.waitForFinished();
+            return f();
+        } else {
+            return f(finished.result());
+        }
     });
 }
