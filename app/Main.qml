@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Larkvault
 
 // The application root: the permission screen until the library can be read.
 Rectangle {
