@@ -1,8 +1,10 @@
 // The application library's entry points: the host calls one, with its engine for the
 // window or with its channels for a command of the command line.
+#include "app_state.h"
 #include "command_line.h"
 #include "engine_interface.h"
 #include "error_hooks.h"
+#include "services/contact_lookup_service.h"
 #include "services/emoji_images.h"
 #include "services/folder_grant.h"
 #include "startup.h"
@@ -29,10 +31,20 @@ void prepareToolkit(const LarkvaultEngine &host)
     host.engine->addImportPath(QStringLiteral("qrc:/"));
 }
 
-void showRoot(QQuickView *window, const StartupResult &result)
+// The launch: the contact names (made-up ones in demo mode), the application state
+// with the production attachment indexing, and the root view bound to that state.
+void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const StartupResult &result)
 {
-    window->setInitialProperties({{QStringLiteral("databaseOpened"), result.databaseOpened},
-                                  {QStringLiteral("demoMode"), result.demoMode}});
+    auto *contacts = new ContactLookupService(window);
+    if (result.demoMode)
+        contacts->seedForDemo();
+    auto *state = new AppState(
+        result.database, result.databaseOpened, result.demoMode, contacts,
+        [messenger](const DatabaseService &database, bool start) {
+            return productionAttachmentIndexing(database, start, messenger);
+        },
+        window);
+    window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
 }
 
@@ -48,8 +60,9 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
-    Startup::run(Startup::inputsFromProcess()).then(window, [window](const StartupResult &result) {
-        showRoot(window, result);
+    embedding::BinaryMessenger *messenger = host->messenger;
+    Startup::run(Startup::inputsFromProcess()).then(window, [window, messenger](const StartupResult &result) {
+        launch(window, messenger, result);
     });
     return 0;
 }
