@@ -34,11 +34,6 @@ QString screenshotRequested()
 
 int main(int argc, char **argv)
 {
-    // Recognition is several times faster single-threaded, and libgomp reads this
-    // only once, when it loads.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
-
     const auto probeFile = VisionProbe::requestedFile(argc, argv);
     if (probeFile)
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe
