@@ -1,5 +1,7 @@
-// The application library's entry point: the host calls it once with its engine.
+// The application library's entry points: the host calls one, with its engine for the
+// window or with its channels for a command of the command line.
 #include "app_state.h"
+#include "command_line.h"
 #include "engine_interface.h"
 #include "error_hooks.h"
 #include "services/contact_lookup_service.h"
@@ -63,4 +65,13 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
         launch(window, messenger, result);
     });
     return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int larkvault_app_command(embedding::BinaryMessenger *messenger,
+                                                                            int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return CommandLine::run(arguments, messenger);
 }

@@ -42,10 +42,11 @@ QTextCharFormat style(const QString &family, double points, QFont::Weight weight
     font.setPointSizeF(points);
     font.setWeight(weight);
     font.setItalic(italic);
-    // Unhinted outlines keep the advances the PDF reader will use; without shaping
-    // there are no ligatures, so "fi" is extracted as two letters.
+    // Unhinted outlines keep the advances the PDF reader will use.
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    // A letter spacing, even of 100 %, turns ligatures off where a script does not
+    // need them, so "fi" is copied out of the document as two letters.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
     QTextCharFormat format;
     format.setFont(font);
     format.setForeground(QColor::fromRgbF(grey, grey, grey));

@@ -44,9 +44,13 @@ TEST(AttributedBodyParserTest, FollowsTheMarkerRules)
     } cases[] = {
         {"one-byte length, cut at the attribute runs", ns + bytes({0x01, 0x2b, 0x05}) + "hello" + kRuns,
          "hello"},
-        // The 16-bit length's high byte (0x01) opens the range and is cleaned away.
+        // The whole length field is skipped, whatever the length it claims.
         {"0x81 length", ns + bytes({0x01, 0x2b, 0x81, 0x2c, 0x01}) + "text" + kRuns, "text"},
         {"0x82 length", ns + bytes({0x01, 0x2b, 0x82, 0x70, 0x11, 0x01, 0x00}) + "text" + kRuns, "text"},
+        // From 8,192 bytes on the high byte is printable (0x27 is "'") and must not open the text.
+        {"0x81 length of 10,080 bytes",
+         ns + bytes({0x01, 0x2b, 0x81, 0x60, 0x27}) + repeated("a longer text ", 10080) + kRuns,
+         QString::fromLatin1(repeated("a longer text ", 10080).trimmed())},
         {"start marker as the last two bytes", ns + bytes({0x01, 0x2b}), std::nullopt},
         {"no class name", bytes({0x01, 0x2b, 0x05}) + "hello" + kRuns, std::nullopt},
         {"start marker only before the class name", bytes({0x01, 0x2b, 0x05}) + "hello" + ns, std::nullopt},

@@ -1,0 +1,280 @@
+// The attachment index on the large library. Budgets: an unchanged sync of 50,000
+// attachments under 1 s; find under 200 ms.
+#include "bench_support.h"
+
+#include "binary_messenger.h"
+#include "channel_registry.h"
+#include "models/attachment_kind.h"
+#include "services/attachment_indexer.h"
+#include "services/attachment_search.h"
+#include "services/attachment_text_extractor.h"
+#include "services/database_service.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <map>
+
+namespace {
+
+using bench::await;
+
+void useScratchDataFolder()
+{
+    static const bool set = [] {
+        qputenv("XDG_DATA_HOME", (bench::scratchFolder() + QStringLiteral("/data")).toUtf8());
+        return true;
+    }();
+    (void)set;
+}
+
+AttachmentIndexService indexNamed(const QString &name)
+{
+    useScratchDataFolder();
+    AttachmentIndexService index;
+    index.forDatabase(bench::largeLibrary() + QLatin1Char('#') + name);
+    return index;
+}
+
+const QList<AttachmentRecord> &listing()
+{
+    static const QList<AttachmentRecord> rows = await(DatabaseService(bench::largeLibrary()).listAttachments());
+    return rows;
+}
+
+QList<AttachmentRecord> listingOf(std::initializer_list<AttachmentKind> kinds, qsizetype limit)
+{
+    QList<AttachmentRecord> rows;
+    for (const AttachmentRecord &row : listing()) {
+        const auto kind = attachmentKindOf(row.path);
+        if (kind && std::find(kinds.begin(), kinds.end(), *kind) != kinds.end() && rows.size() < limit)
+            rows.append(row);
+    }
+    return rows;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void report(benchmark::State &state, double floorMs, double budgetMs = 0)
+{
+    state.counters["floor_ms"] = floorMs;
+    if (budgetMs > 0)
+        state.counters["budget_ms"] = budgetMs;
+}
+
+// The floor of a first sync: the same rows inserted with one prepared statement in
+// one transaction.
+double insertFloorMs(const AttachmentIndexService &index)
+{
+    index.deleteIndex();
+    await(index.progress()); // creates the schema
+    SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READWRITE);
+    QElapsedTimer timer;
+    timer.start();
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db, "INSERT INTO indexed_attachment (attachment_rowid, message_rowid, path, mime_type,"
+                                 " byte_size, file_mtime, state) VALUES (?, ?, ?, ?, ?, ?, 'pending')");
+    for (const AttachmentRecord &row : listing()) {
+        insert.bind(1, static_cast<int64_t>(row.attachmentRowId));
+        insert.bind(2, static_cast<int64_t>(row.messageRowId));
+        insert.bind(3, row.path.toStdString());
+        if (row.mimeType)
+            insert.bind(4, row.mimeType->toStdString());
+        else
+            insert.bind(4);
+        insert.bind(5, static_cast<int64_t>(row.size.value_or(0)));
+        insert.bind(6, static_cast<int64_t>(row.mtime.value_or(0)));
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+    return msSince(timer);
+}
+
+void BM_SyncFirst(benchmark::State &state)
+{
+    const AttachmentIndexService index = indexNamed(QStringLiteral("sync-first"));
+    double floor = insertFloorMs(index);
+    for (int i = 0; i < 2; ++i)
+        floor = std::min(floor, insertFloorMs(index));
+    for (auto _ : state) {
+        index.deleteIndex();
+        await(index.progress());
+        QElapsedTimer timer;
+        timer.start();
+        await(index.sync(listing()));
+        state.SetIterationTime(msSince(timer) / 1000);
+    }
+    state.counters["attachments"] = double(listing().size());
+    report(state, floor);
+}
+BENCHMARK(BM_SyncFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of an unchanged sync: reading the stored sizes and times it compares with.
+void BM_SyncUnchanged(benchmark::State &state)
+{
+    const AttachmentIndexService index = indexNamed(QStringLiteral("sync-unchanged"));
+    await(index.sync(listing()));
+    SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    SQLite::Statement read(db, "SELECT attachment_rowid, byte_size, file_mtime, state FROM indexed_attachment");
+    qint64 sum = 0;
+    while (read.executeStep())
+        sum += read.getColumn(0).getInt64() + read.getColumn(1).getInt64();
+    benchmark::DoNotOptimize(sum);
+    const double floor = msSince(floorTimer);
+    for (auto _ : state)
+        await(index.sync(listing()));
+    state.counters["attachments"] = double(listing().size());
+    report(state, floor, 1000);
+}
+BENCHMARK(BM_SyncUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reads one kind of attachment with the real extractor (and the host's recognition in
+// this process); the floor is the extractor alone, without the index.
+void indexKinds(benchmark::State &state, std::initializer_list<AttachmentKind> kinds, qsizetype limit)
+{
+    embedding::LocalMessenger messenger;
+    ChannelRegistry host(&messenger);
+    const AttachmentTextExtractor extractor(&messenger);
+    const QList<AttachmentRecord> rows = listingOf(kinds, limit);
+    const AttachmentIndexService index = indexNamed(QStringLiteral("kinds-%1").arg(*kinds.begin() == AttachmentKind::photo));
+
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    for (const AttachmentRecord &row : rows)
+        benchmark::DoNotOptimize(await(extractor.read(row.path)).kind);
+    const double floor = msSince(floorTimer);
+
+    int read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        index.deleteIndex();
+        state.ResumeTiming();
+        const AttachmentIndexer indexer([rows] { return QtFuture::makeReadyFuture(QList<AttachmentRecord>(rows)); },
+                                        index, [extractor](const QString &path) { return extractor.read(path); });
+        read += await(indexer.run({}, {}, {})).read;
+    }
+    state.counters["attachments_per_s"] = benchmark::Counter(read, benchmark::Counter::kIsRate);
+    report(state, floor);
+}
+
+void BM_IndexOfficeDocuments(benchmark::State &state)
+{
+    indexKinds(state, {AttachmentKind::word, AttachmentKind::excel}, 2000);
+}
+BENCHMARK(BM_IndexOfficeDocuments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IndexPhotos(benchmark::State &state)
+{
+    indexKinds(state, {AttachmentKind::photo}, 100);
+}
+BENCHMARK(BM_IndexPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole large library indexed once. Copies at benchmark scale are hard links to
+// a small pool of files, so each distinct file (by inode) is read once and its
+// outcome reused; everything else is the real run.
+const AttachmentIndexService &fullIndex()
+{
+    static const AttachmentIndexService index = [] {
+        const AttachmentIndexService full = indexNamed(QStringLiteral("full"));
+        full.deleteIndex();
+        embedding::LocalMessenger messenger;
+        ChannelRegistry host(&messenger);
+        const AttachmentTextExtractor extractor(&messenger);
+        auto cache = std::make_shared<std::map<ino_t, AttachmentReadOutcome>>();
+        const AttachmentIndexer indexer(
+            [] { return QtFuture::makeReadyFuture(QList<AttachmentRecord>(listing())); }, full,
+            [extractor, cache](const QString &path) -> QFuture<AttachmentReadOutcome> {
+                struct stat info {};
+                if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+                    return extractor.read(path);
+                if (const auto found = cache->find(info.st_ino); found != cache->end())
+                    return QtFuture::makeReadyFuture(found->second);
+                return extractor.read(path).then([cache, inode = info.st_ino](const AttachmentReadOutcome &outcome) {
+                    cache->emplace(inode, outcome);
+                    return outcome;
+                });
+            });
+        QElapsedTimer timer;
+        timer.start();
+        const IndexRunReport report = await(indexer.run({}, {}, {}));
+        std::fprintf(stderr, "full index: %d attachments read in %.1f s (%zu distinct files)\n", report.read,
+                     double(timer.elapsed()) / 1000, cache->size());
+        return full;
+    }();
+    return index;
+}
+
+// The rarest and the most common term of the indexed texts.
+std::pair<QString, QString> rareAndCommonWords()
+{
+    SQLite::Database db(fullIndex().path().toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, attachment_text, row)");
+    const auto word = [&db](const char *order) {
+        return QString::fromUtf8(
+            db.execAndGet(std::string("SELECT term FROM temp.vocabulary WHERE length(term) > 3 AND term GLOB '[a-z]*'"
+                                      " ORDER BY doc ")
+                          + order + ", term LIMIT 1")
+                .getText());
+    };
+    return {word("ASC"), word("DESC")};
+}
+
+void find(benchmark::State &state, bool common)
+{
+    const AttachmentIndexService &index = fullIndex();
+    const auto [rare, frequent] = rareAndCommonWords();
+    const QString word = common ? frequent : rare;
+    state.SetLabel(word.toStdString());
+
+    SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    SQLite::Statement raw(db, "SELECT rowid, bm25(attachment_text) AS score FROM attachment_text"
+                              " WHERE attachment_text MATCH ? ORDER BY score LIMIT 2000");
+    raw.bind(1, "\"" + word.toStdString() + "\"");
+    int hits = 0;
+    while (raw.executeStep())
+        ++hits;
+    const double floor = msSince(floorTimer);
+
+    const AttachmentSearch search(index);
+    qsizetype matches = 0;
+    for (auto _ : state)
+        matches = await(search.find(word)).size();
+    state.counters["rows"] = hits;
+    state.counters["matches"] = double(matches);
+    report(state, floor, 200);
+}
+
+void BM_FindRareWord(benchmark::State &state)
+{
+    find(state, false);
+}
+BENCHMARK(BM_FindRareWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FindCommonWord(benchmark::State &state)
+{
+    find(state, true);
+}
+BENCHMARK(BM_FindCommonWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}
