@@ -25,10 +25,10 @@ int walkSlice(RawSqlite &db, const QStringList &needles, const char *table, cons
         likes += QByteArray(i ? " AND " : "") + "m.text LIKE ? ESCAPE '\\'";
         tests += " AND lv_blob_contains(m.attributedBody, ?)";
     }
-    const QByteArray sql = QByteArray("SELECT m.ROWID FROM ") + table +
-                           " WHERE (m.date_retracted IS NULL OR m.date_retracted = 0) AND ((" + likes +
+    const QByteArray sql = QByteArray("SELECT m.ROWID FROM ") + table + " WHERE ((" + likes +
                            ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + tests +
-                           "))" + slice + " ORDER BY m.date DESC, m.ROWID DESC";
+                           ")) AND (m.date_retracted IS NULL OR m.date_retracted = 0)" + slice +
+                           " ORDER BY m.date DESC, m.ROWID DESC";
     sqlite3_stmt *found = nullptr;
     sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &found, nullptr);
     QByteArrayList values;

@@ -49,7 +49,8 @@ std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<
                         .handleId = handle,
                         .handleService = LibrarySql::text(row.getColumn(5)),
                         .conversationId = ConversationKey::of(chat, handle),
-                        .chatDisplayName = isGroup ? LibrarySql::optionalText(row.getColumn(7)) : std::nullopt,
+                        .chatDisplayName =
+                            isGroup ? LibrarySql::optionalText(row.getColumn(7)) : std::nullopt,
                         .isEdited = edited && *edited != 0,
                         .attachmentInfo = std::move(attachmentInfo)};
 }
@@ -99,26 +100,27 @@ public:
                        " WHERE m.ROWID = ?"),
           attachments_(db, std::nullopt)
     {
-        // Texts matched by LIKE, and attributed bodies that hold every needle's bytes.
+        // Texts matched by LIKE, and attributed bodies that hold every needle's bytes. This
+        // test comes first: it reads columns near the start of the row, and most rows fail
+        // it before the unsent date, far along the row, has to be read.
         std::string likes;
         std::string bodyTests;
         for (qsizetype i = 0; i < needles_.size(); ++i) {
             likes += std::string(i == 0 ? "" : " AND ") + "m.text LIKE ? ESCAPE '\\'";
             bodyTests += " AND lv_blob_contains(m.attributedBody, ?)";
         }
-        conditions_ = std::string(kNotUnsent) + scope.sql + bounds.condition();
+        conditions_ = "((" + likes +
+                      ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + bodyTests +
+                      ")) AND " + kNotUnsent + scope.sql + bounds.condition();
         if (attachmentsOnly)
             conditions_ +=
                 " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
-        conditions_ += " AND ((" + likes +
-                       ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + bodyTests +
-                       "))";
-        values_ = scope.values;
-        bounds.appendTo(values_);
         for (const QString &needle : needles_)
             values_.append(likePattern(needle));
         for (const QString &needle : needles_)
             values_.append(needle);
+        values_ += scope.values;
+        bounds.appendTo(values_);
     }
 
     bool isFull() const { return results_.size() >= kMaxResults; }
