@@ -159,15 +159,21 @@ void indexKinds(benchmark::State &state, std::initializer_list<AttachmentKind> k
     const double floor = msSince(floorTimer);
 
     int read = 0;
+    double wallMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         index.deleteIndex();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const AttachmentIndexer indexer([rows] { return QtFuture::makeReadyFuture(QList<AttachmentRecord>(rows)); },
                                         index, [extractor](const QString &path) { return extractor.read(path); });
         read += await(indexer.run({}, {}, {})).read;
+        wallMs += msSince(timer);
     }
-    state.counters["attachments_per_s"] = benchmark::Counter(read, benchmark::Counter::kIsRate);
+    // The work runs on other threads, so the rate is per second of wall time.
+    state.counters["attachments_per_s"] = read / (wallMs / 1000);
+    state.counters["floor_per_s"] = double(rows.size()) / (floor / 1000);
     report(state, floor);
 }
 
@@ -245,7 +251,7 @@ void find(benchmark::State &state, bool common)
     floorTimer.start();
     SQLite::Statement raw(db, "SELECT rowid, bm25(attachment_text) AS score FROM attachment_text"
                               " WHERE attachment_text MATCH ? ORDER BY score LIMIT 2000");
-    raw.bind(1, "\"" + word.toStdString() + "\"");
+    raw.bind(1, (QLatin1Char('"') + word + QLatin1Char('"')).toStdString());
     int hits = 0;
     while (raw.executeStep())
         ++hits;
