@@ -58,5 +58,6 @@ void againstFloor(benchmark::State &state, double budgetMs, const std::function<
         state.counters["budget_ms"] = budgetMs;
     state.counters["floor_ms"] = median(floorWall);
     state.counters["ratio"] = median(oursWall) / median(floorWall);
+    state.counters["cpu_ms"] = median(oursCpu);
     state.counters["cpu_ratio"] = median(oursCpu) / std::max(median(floorCpu), 1e-3);
 }

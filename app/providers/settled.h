@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/diagnostics_log.h"
+#include "services/caught_error.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -29,15 +29,6 @@ template <> struct Settled<void> {
 
     bool ok() const { return !error; }
 };
-
-namespace CaughtError {
-// The error inside QtConcurrent's QUnhandledException, or the error itself.
-std::exception_ptr unwrapped(const std::exception_ptr &error);
-// The error's own text; its type name when it has none.
-QString text(const std::exception_ptr &error);
-// Its readable type name and text, as the diagnostics log takes them.
-LoggedError logged(const std::exception_ptr &error);
-} // namespace CaughtError
 
 template <typename T> Settled<T> settle(QFuture<T> finished)
 {

@@ -87,7 +87,7 @@ std::optional<QByteArray> convertToPng(const QString &path)
 {
     QString error;
     const QImage image = PictureDecoding::decode(path, ImageUtils::kConvertedMaxSide, &error);
-    QByteArray png = image.isNull() ? QByteArray() : PictureDecoding::encode(image, "png");
+    QByteArray png = image.isNull() ? QByteArray() : PictureDecoding::toPng(image);
     if (png.isEmpty()) {
         qDebug().noquote() << "ImageUtils: conversion failed for " + path + ": " +
                                   (error.isEmpty() ? QStringLiteral("could not write PNG") : error);

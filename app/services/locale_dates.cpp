@@ -26,7 +26,8 @@ QString qtText(const icu::UnicodeString &text)
 
 icu::Locale icuLocale(const QString &locale)
 {
-    return icu::Locale::createCanonical((locale + QStringLiteral("@calendar=gregorian")).toUtf8().constData());
+    return icu::Locale::createCanonical(
+        (locale + QStringLiteral("@calendar=gregorian")).toUtf8().constData());
 }
 
 using FormatKey = std::pair<QString, QString>; // locale, pattern

@@ -136,15 +136,12 @@ QImage PictureDecoding::flattened(const QImage &image)
     return opaque;
 }
 
-QByteArray PictureDecoding::encode(const QImage &image, const char *format, int quality)
+QByteArray PictureDecoding::toPng(const QImage &image)
 {
-    const QImage toWrite = qstrcmp(format, "jpeg") == 0 ? flattened(image) : image;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(toWrite))
+    if (!QImageWriter(&buffer, "png").write(image))
         return {};
     return bytes;
 }

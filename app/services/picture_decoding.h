@@ -17,8 +17,8 @@ public:
     // without decoding; invalid when the file is not a picture that can be read.
     static QSize probe(const QString &path, int maxSide);
 
-    // Transparency laid on white, as a format without alpha needs it.
+    // Transparency laid on white, for pictures drawn where JPEG would be.
     static QImage flattened(const QImage &image);
-    // Encodes in memory; empty on failure. JPEG gets the flattened picture.
-    static QByteArray encode(const QImage &image, const char *format, int quality = -1);
+    // PNG bytes made in memory; empty on failure.
+    static QByteArray toPng(const QImage &image);
 };

@@ -26,12 +26,16 @@ struct Indexing {
     {
         return [this](const DatabaseService &database, bool start) {
             made.append({database.dbPath(), start});
-            AttachmentIndexSources sources{
-                .run = [this](auto, auto, auto) {
-                    ++runs;
-                    return QtFuture::makeReadyFuture(IndexRunReport{});
-                },
-                .progress = {}, .summary = {}, .failedAttachments = {}, .placeMessages = {}, .index = std::nullopt};
+            AttachmentIndexSources sources{.run =
+                                               [this](auto, auto, auto) {
+                                                   ++runs;
+                                                   return QtFuture::makeReadyFuture(IndexRunReport{});
+                                               },
+                                           .progress = {},
+                                           .summary = {},
+                                           .failedAttachments = {},
+                                           .placeMessages = {},
+                                           .index = std::nullopt};
             auto *provider = new AttachmentIndexProvider(std::move(sources), nullptr);
             if (start)
                 provider->start();
@@ -47,7 +51,8 @@ protected:
         DiagnosticsLog::reset();
         DiagnosticsLog::setLogDirectory(std::nullopt);
         const qint64 ann = fixture.addHandle("ann@example.com");
-        fixture.addMessage(MessageSpec().textOnly("hi").from(ann).at(QDateTime(QDate(2024, 1, 2), QTime(3, 4))));
+        fixture.addMessage(
+            MessageSpec().textOnly("hi").from(ann).at(QDateTime(QDate(2024, 1, 2), QTime(3, 4))));
     }
     void TearDown() override
     {
@@ -96,7 +101,7 @@ TEST_F(AppStateTest, HoldersAreWiredTogether)
     awaited(state.messages()->loadMessages("ann@example.com", {}, false, {}));
     QSignalSpy ended(state.messages(), &MessageListProvider::exportEnded);
     state.messages()->startExport("csv", "Ann", true, true);
-    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "the export may end before the wait";
     EXPECT_FALSE(state.search()->filters().dateRange()) << "a whole export drops the search's range";
 }
 
@@ -116,7 +121,8 @@ TEST(AppStateLocaleTest, FirstSupportedPreferenceWinsWithItsCountry)
         {{"zh-Hant-TW", "de"}, "de"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AppState::resolveLocale(c.preferred, supported), c.expected) << c.preferred.join(',').toStdString();
+        EXPECT_EQ(AppState::resolveLocale(c.preferred, supported), c.expected)
+            << c.preferred.join(',').toStdString();
     EXPECT_EQ(AppState::supportedLanguages().first(), "en");
 }
 

@@ -7,8 +7,6 @@
 
 #include <SQLiteCpp/Transaction.h>
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace MessagePaging {
@@ -41,13 +39,10 @@ QList<Message> page(SQLite::Database &db, const ConversationRange &range, const 
     MessageRowReader reader(db, messagesFolder,
                             selection->isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
                                                : QHash<qint64, QString>());
+    // The selection holds each message once (UNION, DISTINCT), so the page has no repeats.
     QList<Message> messages;
     messages.reserve(ids.size());
-    QSet<qint64> seen;
     for (qint64 id : ids) {
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
         if (auto message = reader.read(id))
             messages.append(std::move(*message));
     }

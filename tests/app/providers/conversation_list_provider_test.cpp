@@ -53,10 +53,11 @@ protected:
 
 TEST_F(ConversationListProviderTest, LoadsEveryConversationNewestFirstWithNames)
 {
-    QFuture<void> loaded = provider->loadConversations();
-    EXPECT_TRUE(provider->isLoading());
-    awaited(loaded);
-    EXPECT_FALSE(provider->isLoading());
+    QList<bool> loading; // at each notification
+    QObject::connect(provider.get(), &ConversationListProvider::changed,
+                     [&] { loading.append(provider->isLoading()); });
+    awaited(provider->loadConversations());
+    EXPECT_EQ(loading, (QList<bool>{true, false}));
     EXPECT_EQ(ids(provider->conversations()),
               (QStringList{"chat200", "chat100", "sam@example.com", "+447700900123", "+14155550172"}));
     EXPECT_EQ(ids(provider->filteredConversations()), ids(provider->conversations()));

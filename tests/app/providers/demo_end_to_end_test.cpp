@@ -24,7 +24,8 @@ QString textOf(const QString &path)
     if (path.endsWith(".pdf")) {
         QProcess pdftotext;
         pdftotext.start("pdftotext", {path, "-"});
-        return pdftotext.waitForFinished(60000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
+        return pdftotext.waitForFinished(60000) ? QString::fromUtf8(pdftotext.readAllStandardOutput())
+                                                : QString();
     }
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -44,7 +45,8 @@ QStringList officeWords(const QString &manifestPath)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList words;
-    const QJsonArray attachments = QJsonDocument::fromJson(file.readAll()).object().value("attachments").toArray();
+    const QJsonArray attachments =
+        QJsonDocument::fromJson(file.readAll()).object().value("attachments").toArray();
     for (const QJsonValue &attachment : attachments) {
         const QString source = attachment["source"].toString();
         if (source != "docx" && source != "xlsx")
@@ -130,8 +132,9 @@ TEST_F(DemoEndToEndTest, AttachmentHitOpensAndExportsWithOneDigestInEveryFormat)
     ASSERT_FALSE(conversation.isEmpty());
     state.conversations()->selectConversation(matches.key);
     MessageListProvider *messages = state.messages();
-    awaited(messages->openAt(matches.key, hit.rowid, conversation["chatRowId"], conversation["isGroup"].toBool(),
-                             conversation["participants"].toStringList(), word));
+    awaited(messages->openAt(matches.key, hit.rowid, conversation["chatRowId"],
+                             conversation["isGroup"].toBool(), conversation["participants"].toStringList(),
+                             word));
     search->markResultOpened(hit.rowid);
     EXPECT_EQ(messages->focusRowId(), hit.rowid);
     EXPECT_FALSE(messages->targetMissing());
@@ -145,8 +148,8 @@ TEST_F(DemoEndToEndTest, AttachmentHitOpensAndExportsWithOneDigestInEveryFormat)
     });
     const QString name = state.conversations()->displayName(matches.key);
     const QList<QFuture<ExportOutcome> (MessageListProvider::*)(const QString &, bool)> exports{
-        &MessageListProvider::exportToTxt, &MessageListProvider::exportToCsv, &MessageListProvider::exportToHtml,
-        &MessageListProvider::exportToPdf};
+        &MessageListProvider::exportToTxt, &MessageListProvider::exportToCsv,
+        &MessageListProvider::exportToHtml, &MessageListProvider::exportToPdf};
     QStringList digests;
     for (const auto exportTo : exports) {
         const ExportOutcome outcome = awaited((messages->*exportTo)(name, true));

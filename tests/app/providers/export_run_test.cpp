@@ -30,13 +30,15 @@ struct Library {
         const qint64 alice = fixture.addHandle("alice@example.com");
         const qint64 bob = fixture.addHandle("bob@example.com");
         for (int i = 0; i < 1500; ++i)
-            fixture.addMessage(MessageSpec().textOnly(QStringLiteral("a%1").arg(i)).from(alice).at(kFirst.addSecs(i * 600)));
+            fixture.addMessage(
+                MessageSpec().textOnly(QStringLiteral("a%1").arg(i)).from(alice).at(kFirst.addSecs(i * 600)));
         for (int i = 0; i < 1499; ++i) {
-            const qint64 row =
-                fixture.addMessage(MessageSpec().textOnly(QStringLiteral("b%1").arg(i)).from(bob).at(kFirst.addSecs(i)));
+            const qint64 row = fixture.addMessage(
+                MessageSpec().textOnly(QStringLiteral("b%1").arg(i)).from(bob).at(kFirst.addSecs(i)));
             if (i < 99)
-                fixture.addAttachment(
-                    row, {.fileName = QStringLiteral("p%1.jpg").arg(i), .mimeType = "image/jpeg", .contents = "jpg"});
+                fixture.addAttachment(row, {.fileName = QStringLiteral("p%1.jpg").arg(i),
+                                            .mimeType = "image/jpeg",
+                                            .contents = "jpg"});
         }
         fixture.database().exec("COMMIT");
     }
@@ -79,8 +81,8 @@ protected:
         ExportLocation::forgetRemembered();
         DiagnosticsLog::reset();
         DiagnosticsLog::setLogDirectory(std::nullopt);
-        provider = std::make_unique<MessageListProvider>(std::make_shared<GatedLibrary>(library->fixture.databasePath()),
-                                                         &contacts);
+        provider = std::make_unique<MessageListProvider>(
+            std::make_shared<GatedLibrary>(library->fixture.databasePath()), &contacts);
         provider->setSaveLocationChooser(chooser.function());
     }
     void TearDown() override
@@ -120,7 +122,8 @@ TEST(ExportPromptTest, AsksForLargeOrRangeLimitedExports)
         {1500, 0, none, none, "This PDF export may take a while", false, "Export anyway"},
         {10, 100, none, none, "This PDF export may take a while", false, "Export anyway"},
         {3, 0, none, march5, "Export up to Mar 5, 2024 only?", true, "Export the range"},
-        {3, 0, QDate(2024, 3, 1), march5, "Export Mar 1, 2024 to Mar 5, 2024 only?", true, "Export the range"},
+        {3, 0, QDate(2024, 3, 1), march5, "Export Mar 1, 2024 to Mar 5, 2024 only?", true,
+         "Export the range"},
         {3, 0, march5, none, "Export from Mar 5, 2024 only?", true, "Export the range"},
     };
     for (const auto &c : cases) {
@@ -130,12 +133,14 @@ TEST(ExportPromptTest, AsksForLargeOrRangeLimitedExports)
         EXPECT_EQ(prompt->offersWhole, c.offersWhole);
         EXPECT_EQ(prompt->proceedLabel, c.proceed);
     }
-    EXPECT_EQ(ExportPrompt::forExport("TXT", 1500, 7, none, none)->body,
-              "1500 messages, 7 with images.\n\nA large export can take several minutes, and longer again when it "
-              "carries big attachments. To narrow it, add a Date range filter in the sidebar and export again.");
-    EXPECT_EQ(ExportPrompt::forExport("TXT", 3, 0, march5, none)->body,
-              "3 messages, 0 with images.\n\nA large export can take several minutes, and longer again when it "
-              "carries big attachments.");
+    EXPECT_EQ(
+        ExportPrompt::forExport("TXT", 1500, 7, none, none)->body,
+        "1500 messages, 7 with images.\n\nA large export can take several minutes, and longer again when it "
+        "carries big attachments. To narrow it, add a Date range filter in the sidebar and export again.");
+    EXPECT_EQ(
+        ExportPrompt::forExport("TXT", 3, 0, march5, none)->body,
+        "3 messages, 0 with images.\n\nA large export can take several minutes, and longer again when it "
+        "carries big attachments.");
     EXPECT_EQ(ExportPrompt::rangeText(none, none, "en_US"), "this range");
     EXPECT_EQ(ExportPrompt::rangeText(none, march5, "de_DE"), "up to 5. März 2024");
 }
@@ -147,7 +152,8 @@ TEST_F(ExportRunTest, PromptCountsTheWholeConversationAndRange)
     open("alice@example.com");
     EXPECT_EQ(provider->exportPrompt("CSV").toMap().value("title"), "This CSV export may take a while");
     awaited(provider->setDateRange(kFirst.date(), kFirst.date()));
-    EXPECT_EQ(provider->exportPrompt("CSV").toMap().value("body").toString().left(25), "90 messages, 0 with image");
+    EXPECT_EQ(provider->exportPrompt("CSV").toMap().value("body").toString().left(25),
+              "90 messages, 0 with image");
 }
 
 TEST_F(ExportRunTest, SavedExportLoadsEverythingHashesAndIsRemembered)
@@ -159,7 +165,8 @@ TEST_F(ExportRunTest, SavedExportLoadsEverythingHashesAndIsRemembered)
     EXPECT_EQ(provider->count(), 1500) << "every message of the range was loaded first";
     EXPECT_FALSE(provider->isExporting());
     EXPECT_EQ(ExportLocation::recentExports(), QStringList{folder.filePath("alice.txt")});
-    EXPECT_EQ(loggedEvents(), (QStringList{"export.started", "export.loaded", "export.hashed", "export.finished"}));
+    EXPECT_EQ(loggedEvents(),
+              (QStringList{"export.started", "export.loaded", "export.hashed", "export.finished"}));
     EXPECT_TRUE(DiagnosticsLog::entries().at(1).contains("messages=1500"));
     EXPECT_TRUE(DiagnosticsLog::entries().at(2).contains("sha256=<redacted>"));
 }
@@ -233,7 +240,7 @@ TEST_F(ExportRunTest, WholeConversationDropsBothRangesFirst)
 
     QSignalSpy ended(provider.get(), &MessageListProvider::exportEnded);
     provider->startExport("txt", "Alice", true, true);
-    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "the export may end before the wait";
     EXPECT_EQ(ended.first().first().toMap().value("status"), "cancelled");
     EXPECT_FALSE(search.filters().dateRange());
     EXPECT_FALSE(provider->dateFrom());
@@ -262,7 +269,8 @@ TEST(ExportIntegrityTest, HashesTheFileAndRefusesAnEmptyOne)
         QFile none(empty);
         ASSERT_TRUE(none.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(ExportIntegrity::hashFile(abc), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(ExportIntegrity::hashFile(abc),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     try {
         ExportIntegrity::hashFile(empty);
         ADD_FAILURE() << "an empty file was hashed";

@@ -29,9 +29,11 @@ struct Library {
         const auto add = [this](const QString &address, int count, QList<qint64> *rows) {
             const qint64 handle = fixture.addHandle(address);
             for (int i = 0; i < count; ++i) {
-                const qint64 row = fixture.addMessage(
-                    MessageSpec().textOnly(QStringLiteral("%1 %2").arg(address).arg(i)).from(handle).at(
-                        kFirst.addSecs(qint64(i) * 1200)));
+                const qint64 row =
+                    fixture.addMessage(MessageSpec()
+                                           .textOnly(QStringLiteral("%1 %2").arg(address).arg(i))
+                                           .from(handle)
+                                           .at(kFirst.addSecs(qint64(i) * 1200)));
                 if (rows)
                     rows->append(row);
             }
@@ -60,8 +62,8 @@ protected:
         DiagnosticsLog::setLogDirectory(std::nullopt);
         gated = std::make_shared<GatedLibrary>(library->fixture.databasePath());
         provider = std::make_unique<MessageListProvider>(gated, &contacts);
-        tester = std::make_unique<QAbstractItemModelTester>(provider->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            provider->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
     {
@@ -79,7 +81,8 @@ protected:
     // Alice's row id at a sort-order position of the current order.
     qint64 aliceAt(int position) const
     {
-        return provider->newestFirst() ? library->alice.at(kLong - 1 - position) : library->alice.at(position);
+        return provider->newestFirst() ? library->alice.at(kLong - 1 - position)
+                                       : library->alice.at(position);
     }
 
     // The loaded messages are exactly positions windowStart … loadedUntil − 1, oldest first.
@@ -119,7 +122,8 @@ TEST_F(MessageListProviderTest, PagesAwayFromTheAnchorInBothOrders)
         }
         EXPECT_EQ(provider->loadedUntil(), 600);
         const QModelIndex top = provider->model()->index(0);
-        EXPECT_EQ(top.data(MessageListModel::RowIdRole).toLongLong(), anchorEnd) << "the anchor end stays on top";
+        EXPECT_EQ(top.data(MessageListModel::RowIdRole).toLongLong(), anchorEnd)
+            << "the anchor end stays on top";
         EXPECT_EQ(provider->loadNewer().isFinished(), true) << "nothing is newer than the anchor end";
     }
 }
@@ -273,5 +277,6 @@ TEST_F(MessageListProviderTest, ParticipantsWithoutAContactAreNamedByTheirAddres
 {
     awaited(provider->loadMessages("chat1", 7, true, {"+15550001", "dana@example.com"}));
     EXPECT_EQ(provider->participantIdentities(),
-              (QList<QPair<QString, QString>>{{"+15550001", "+15550001"}, {"dana@example.com", "dana@example.com"}}));
+              (QList<QPair<QString, QString>>{{"+15550001", "+15550001"},
+                                              {"dana@example.com", "dana@example.com"}}));
 }

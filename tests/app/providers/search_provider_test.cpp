@@ -29,13 +29,17 @@ protected:
         const qint64 bob = fixture.addHandle("bob@example.com");
         const qint64 cara = fixture.addHandle("cara@example.com");
         textHit = fixture.addMessage(MessageSpec().textOnly("the alpha plan").from(alice).at(kStart));
-        aliceFile = fixture.addMessage(MessageSpec().textOnly("see attached").from(alice).at(kStart.addDays(1)));
+        aliceFile =
+            fixture.addMessage(MessageSpec().textOnly("see attached").from(alice).at(kStart.addDays(1)));
         bobFile = fixture.addMessage(MessageSpec().textOnly("here").from(bob).at(kStart.addDays(20)));
         for (int i = 0; i < 210; ++i)
-            fixture.addMessage(MessageSpec().textOnly(QStringLiteral("many %1").arg(i)).from(cara).at(kStart.addSecs(i)));
+            fixture.addMessage(
+                MessageSpec().textOnly(QStringLiteral("many %1").arg(i)).from(cara).at(kStart.addSecs(i)));
         for (int i = 0; i < 199; ++i)
-            fixture.addMessage(MessageSpec().textOnly(QStringLiteral("few %1").arg(i)).from(cara).at(kStart.addSecs(i)));
-        fixture.addAttachment(aliceFile, {.fileName = "plan.pdf", .mimeType = "application/pdf", .contents = "x"});
+            fixture.addMessage(
+                MessageSpec().textOnly(QStringLiteral("few %1").arg(i)).from(cara).at(kStart.addSecs(i)));
+        fixture.addAttachment(aliceFile,
+                              {.fileName = "plan.pdf", .mimeType = "application/pdf", .contents = "x"});
         fixture.database().exec("COMMIT");
 
         DiagnosticsLog::reset();
@@ -43,7 +47,8 @@ protected:
         // One PDF whose text holds "alpha", sent in all three messages.
         file.snippet = "alpha budget";
         file.source = AttachmentTextSource::pdfTextLayer;
-        file.copies = {{1, textHit, "/a/plan.pdf"}, {2, aliceFile, "/a/plan.pdf"}, {3, bobFile, "/a/plan.pdf"}};
+        file.copies = {
+            {1, textHit, "/a/plan.pdf"}, {2, aliceFile, "/a/plan.pdf"}, {3, bobFile, "/a/plan.pdf"}};
         AttachmentFinder finder{[this] { return QtFuture::makeReadyFuture(readiness); },
                                 [this](const QString &text) {
                                     finds.append(text);
@@ -52,8 +57,8 @@ protected:
                                                                          : QList<AttachmentFileMatch>{});
                                 }};
         provider = std::make_unique<SearchProvider>(library, finder);
-        tester = std::make_unique<QAbstractItemModelTester>(provider->matchesModel(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            provider->matchesModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     const ConversationMatches *matchesOf(const QString &key) const
@@ -110,7 +115,8 @@ TEST_F(SearchProviderTest, MergesTextHitsWithHitsFoundOnlyThroughAFile)
     EXPECT_EQ(alice->inAttachments(), 1);
     EXPECT_FALSE(provider->isSearching());
 
-    EXPECT_EQ(provider->matchesIn("alice@example.com", true).first().toMap().value("messageRowId"), aliceFile);
+    EXPECT_EQ(provider->matchesIn("alice@example.com", true).first().toMap().value("messageRowId"),
+              aliceFile);
     EXPECT_EQ(provider->matchesIn("alice@example.com", false).first().toMap().value("messageRowId"), textHit);
     EXPECT_TRUE(provider->matchesIn("nobody@example.com", true).isEmpty());
     const QModelIndex bob = provider->matchesModel()->index(0);
@@ -120,8 +126,7 @@ TEST_F(SearchProviderTest, MergesTextHitsWithHitsFoundOnlyThroughAFile)
 TEST_F(SearchProviderTest, FiltersNarrowFileHitsAndTheVisibleConversations)
 {
     awaited(provider->addFilter(SearchFilter::dateRange(kStart.date(), kStart.date().addDays(5))));
-    EXPECT_EQ(provider->conversationsInRange(),
-              (QSet<QString>{"alice@example.com", "cara@example.com"}));
+    EXPECT_EQ(provider->conversationsInRange(), (QSet<QString>{"alice@example.com", "cara@example.com"}));
     EXPECT_FALSE(provider->showsConversation("bob@example.com"));
     awaited(provider->search("alpha"));
     EXPECT_FALSE(matchesOf("bob@example.com")) << "its only copy lies outside the range";

@@ -1,4 +1,6 @@
 #include "services/export_location.h"
+#include "services/folder_grant.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,45 @@ TEST_F(RecentExportsTest, WithoutHomeTheListStaysInMemory)
     EXPECT_EQ(ExportLocation::recentExports(), QStringList{path});
     qputenv("HOME", home);
     EXPECT_EQ(storeText(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExportLocationTest, DialogOpensInDocumentsAndItsAnswerIsJudged)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    FolderGrant::reset(); // no host: the home folder comes from HOME
+    std::optional<QString> answer;
+    std::optional<QString> initialFolder;
+    QList<FileTypeGroup> offered;
+    const SaveLocationChooser choose = ExportLocation::dialogChooser(
+        [&](const QString &, const std::optional<QString> &folder, const QList<FileTypeGroup> &groups) {
+            initialFolder = folder;
+            offered = groups;
+            return QtFuture::makeReadyFuture(answer);
+        });
+    const auto chosen = [&](std::optional<QString> path) {
+        answer = std::move(path);
+        auto future = choose({"PDF files", {"pdf"}}, "messages_x.pdf");
+        EXPECT_TRUE(waitFor(future));
+        return future.result();
+    };
+
+    EXPECT_EQ(chosen(home.filePath("Library/Messages/x.pdf")).kind, SaveLocation::Kind::refused);
+    EXPECT_EQ(initialFolder, home.path() + "/Documents");
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.first().label, "PDF files");
+    const SaveLocation saved = chosen(home.filePath("Documents/x.pdf"));
+    EXPECT_EQ(saved.kind, SaveLocation::Kind::chosen);
+    EXPECT_EQ(saved.path, home.filePath("Documents/x.pdf"));
+    EXPECT_EQ(chosen(std::nullopt).kind, SaveLocation::Kind::cancelled);
+
+    qputenv("HOME", savedHome);
+    FolderGrant::reset();
 }
 
 } // namespace

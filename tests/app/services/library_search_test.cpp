@@ -32,7 +32,7 @@ protected:
                              .at(at(1000 + i))
                              .inChat(team));
         f.database().exec("COMMIT");
-        const auto add = [&f](MessageSpec spec, qint64 seconds) { f.addMessage(spec.at(at(seconds))); };
+        const auto add = [&f](MessageSpec message, qint64 seconds) { f.addMessage(message.at(at(seconds))); };
         add(MessageSpec().text(QStringLiteral("now 50% off")).from(ann).inChat(annChat), 2001);
         add(MessageSpec().text(QStringLiteral("now 500 off")).from(ann).inChat(annChat), 2002);
         add(MessageSpec().text(QStringLiteral("file a_b.txt")).from(ann).inChat(annChat), 2003);

@@ -42,11 +42,11 @@ inline std::unique_ptr<SQLite::Database> readOnly(const QString &path)
 inline AttachmentSpec attachment(const QString &fileName, const std::optional<QString> &mimeType,
                                  const std::optional<QByteArray> &contents = std::nullopt)
 {
-    AttachmentSpec spec;
-    spec.fileName = fileName;
-    spec.mimeType = mimeType;
-    spec.contents = contents;
-    return spec;
+    AttachmentSpec file;
+    file.fileName = fileName;
+    file.mimeType = mimeType;
+    file.contents = contents;
+    return file;
 }
 
 } // namespace LibraryTest

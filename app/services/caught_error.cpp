@@ -1,4 +1,4 @@
-#include "settled.h"
+#include "caught_error.h"
 
 #include <QUnhandledException>
 
