@@ -1,17 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import Larkvault
 
 // The application root: the permission screen until the library can be read.
 Rectangle {
     id: root
-    required property bool databaseOpened
-    required property bool demoMode
+    required property AppState appState
 
     color: "#ffffff"
 
     Loader {
         anchors.fill: parent
-        sourceComponent: root.databaseOpened ? home : permission
+        sourceComponent: root.appState.databaseOpened ? home : permission
     }
 
     Component {

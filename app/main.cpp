@@ -1,12 +1,16 @@
-// The application library's entry point: the host calls it once with its engine.
+// The application library's entry points: the host calls one, with its engine for the
+// window or with its channels for a command of the command line.
+#include "app_state.h"
+#include "command_line.h"
 #include "engine_interface.h"
-#include "services/diagnostics_log.h"
+#include "error_hooks.h"
+#include "services/contact_lookup_service.h"
+#include "services/emoji_images.h"
 #include "services/folder_grant.h"
 #include "startup.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -15,28 +19,6 @@
 void qml_register_types_Larkvault();
 
 namespace {
-
-void logUncaughtError(const char *typeName, const char *message)
-{
-    const LoggedError error{LoggedError::readableTypeName(typeName), QString::fromUtf8(message)};
-    // The log belongs to the UI thread; an error may surface on another.
-    QMetaObject::invokeMethod(qApp, [error] { DiagnosticsLog::failure(QStringLiteral("uncaught.error"), error); },
-                              Qt::AutoConnection);
-}
-
-void installErrorHooks(const LarkvaultEngine &host)
-{
-    // The engine still prints its warnings itself; this only records them.
-    QObject::connect(host.engine, &QQmlEngine::warnings, host.engine, [](const QList<QQmlError> &errors) {
-        for (const QQmlError &error : errors)
-            DiagnosticsLog::failure(QStringLiteral("ui.error"),
-                                    {QStringLiteral("QQmlError"), error.description()}, {},
-                                    error.url().isEmpty() ? std::nullopt
-                                                          : std::optional<QString>(error.toString()));
-    });
-    if (host.setUncaughtErrorHandler)
-        host.setUncaughtErrorHandler(&logUncaughtError);
-}
 
 void prepareToolkit(const LarkvaultEngine &host)
 {
@@ -49,10 +31,20 @@ void prepareToolkit(const LarkvaultEngine &host)
     host.engine->addImportPath(QStringLiteral("qrc:/"));
 }
 
-void showRoot(QQuickView *window, const StartupResult &result)
+// The launch: the contact names (made-up ones in demo mode), the application state
+// with the production attachment indexing, and the root view bound to that state.
+void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const StartupResult &result)
 {
-    window->setInitialProperties({{QStringLiteral("databaseOpened"), result.databaseOpened},
-                                  {QStringLiteral("demoMode"), result.demoMode}});
+    auto *contacts = new ContactLookupService(window);
+    if (result.demoMode)
+        contacts->seedForDemo();
+    auto *state = new AppState(
+        result.database, result.databaseOpened, result.demoMode, contacts,
+        [messenger](const DatabaseService &database, bool start) {
+            return productionAttachmentIndexing(database, start, messenger);
+        },
+        window);
+    window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
 }
 
@@ -63,12 +55,23 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     if (!host || !host->engine || !host->window)
         return 1;
     prepareToolkit(*host);
-    installErrorHooks(*host);
+    ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
     FolderGrant::setMessenger(host->messenger);
+    EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
-    Startup::run(Startup::inputsFromProcess()).then(window, [window](const StartupResult &result) {
-        showRoot(window, result);
+    embedding::BinaryMessenger *messenger = host->messenger;
+    Startup::run(Startup::inputsFromProcess()).then(window, [window, messenger](const StartupResult &result) {
+        launch(window, messenger, result);
     });
     return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int larkvault_app_command(embedding::BinaryMessenger *messenger,
+                                                                            int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return CommandLine::run(arguments, messenger);
 }

@@ -28,4 +28,11 @@ using LarkvaultAppMain = int (*)(const LarkvaultEngine *engine);
 
 // The symbol the host looks up in liblarkvault_app.so.
 #define LARKVAULT_APP_MAIN_SYMBOL "larkvault_app_main"
+
+// Runs a command of the command line ("export …", "--help"): argv holds what followed
+// the program's name. Needs the application object and the host's channels, no window;
+// returns when the command is done, with the process's exit status.
+using LarkvaultAppCommand = int (*)(embedding::BinaryMessenger *messenger, int argc, const char *const *argv);
+
+#define LARKVAULT_APP_COMMAND_SYMBOL "larkvault_app_command"
 }

@@ -2,6 +2,7 @@
 // the four channels, and runs the application library loaded at run time.
 #include "binary_messenger.h"
 #include "channels/channel_registry.h"
+#include "command_mode.h"
 #include "engine_interface.h"
 #include "host_application.h"
 #include "main_window.h"
@@ -34,18 +35,16 @@ QString screenshotRequested()
 
 int main(int argc, char **argv)
 {
-    // Recognition is several times faster single-threaded, and libgomp reads this
-    // only once, when it loads.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
-
     const auto probeFile = VisionProbe::requestedFile(argc, argv);
-    if (probeFile)
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe
+    const bool command = CommandMode::requested(argc, argv);
+    if (probeFile || command)
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe or a command
 
     HostApplication app(argc, argv);
     if (probeFile)
         return VisionProbe::run(*probeFile);
+    if (command)
+        return CommandMode::run(argc, argv);
     embedding::LocalMessenger messenger;
     MainWindow window;
     ChannelRegistry channels(&messenger);

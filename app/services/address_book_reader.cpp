@@ -49,8 +49,7 @@ QString nameOf(SQLite::Statement &row)
 
 // Calls add(name, value) for every named row of the query; a failing query keeps what
 // was read before it failed.
-template <typename Add>
-void readNamed(SQLite::Database &db, const char *sql, const char *what, Add &&add)
+template <typename Add> void readNamed(SQLite::Database &db, const char *sql, const char *what, Add &&add)
 {
     try {
         SQLite::Statement row(db, sql);
@@ -85,8 +84,9 @@ void readFile(const QString &file, ContactNames &names)
     readNamed(*db,
               "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, e.ZADDRESS FROM ZABCDRECORD r "
               "JOIN ZABCDEMAILADDRESS e ON e.ZOWNER = r.Z_PK WHERE e.ZADDRESS IS NOT NULL",
-              "_loadEmails",
-              [&names](const QString &name, const QString &address) { names.emails.insert(address.toLower(), name); });
+              "_loadEmails", [&names](const QString &name, const QString &address) {
+                  names.emails.insert(address.toLower(), name);
+              });
 }
 
 } // namespace

@@ -71,14 +71,18 @@ std::optional<QString> AttributedBodyParser::extractText(QByteArrayView bytes)
             continue;
         if (i + 2 >= n)
             return std::nullopt;
-        // The offsets deliberately take in the length field's high bytes: for any
-        // ordinary length they are control bytes that the cleaning removes.
         const quint8 prefix = byteAt(bytes, i + 2);
         qsizetype s = i + 3;
         if (prefix == 0x82 && i + 4 < n)
             s = i + 5;
         else if (prefix == 0x81 && i + 3 < n)
             s = i + 4;
+        // The text begins after the whole length field. Its high bytes are control bytes
+        // (cleaned away) only for shorter texts: from 8,192 bytes on, the 16-bit length's
+        // high byte is printable and would open the text.
+        const qsizetype fieldEnd = prefix == 0x82 ? i + 7 : prefix == 0x81 ? i + 5 : s;
+        if (fieldEnd <= n)
+            s = std::max(s, fieldEnd);
 
         qsizetype e = n;
         const qsizetype runsAt = bytes.indexOf(kAttributeRuns, s);

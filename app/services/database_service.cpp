@@ -69,7 +69,8 @@ QFuture<QList<Conversation>> DatabaseService::getConversations() const
     return onWorker(dbPath_, [](SQLite::Database &db) { return ConversationListing::list(db); });
 }
 
-QFuture<QList<Message>> DatabaseService::getMessages(const ConversationRange &range, const MessagePageRequest &page,
+QFuture<QList<Message>> DatabaseService::getMessages(const ConversationRange &range,
+                                                     const MessagePageRequest &page,
                                                      const ContactLookupService *contacts) const
 {
     const auto messagesFolder = AttachmentPaths::messagesFolderOf(dbPath_);
@@ -109,7 +110,8 @@ std::optional<MessageTally> DatabaseService::countMessages(const ConversationRan
     }
 }
 
-QFuture<QList<SearchResult>> DatabaseService::searchMessages(const QString &query, const LibrarySearchScope &scope,
+QFuture<QList<SearchResult>> DatabaseService::searchMessages(const QString &query,
+                                                             const LibrarySearchScope &scope,
                                                              bool attachmentsOnly) const
 {
     return onWorker(dbPath_, [query, scope, attachmentsOnly](SQLite::Database &db) {
@@ -118,22 +120,25 @@ QFuture<QList<SearchResult>> DatabaseService::searchMessages(const QString &quer
 }
 
 QFuture<QHash<qint64, SearchResult>>
-DatabaseService::messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const
+DatabaseService::messagesForAttachmentMatches(const QList<qint64> &rowIds,
+                                              const LibrarySearchScope &scope) const
 {
     return onWorker(dbPath_, [rowIds, scope](SQLite::Database &db) {
         return LibrarySearch::messagesForAttachmentMatches(db, rowIds, scope);
     });
 }
 
-QFuture<QSet<QString>> DatabaseService::conversationIdsWithAttachments(const std::optional<QDateTime> &start,
-                                                                       const std::optional<QDateTime> &end) const
+QFuture<QSet<QString>>
+DatabaseService::conversationIdsWithAttachments(const std::optional<QDateTime> &start,
+                                                const std::optional<QDateTime> &end) const
 {
     return onWorker(dbPath_, [start, end](SQLite::Database &db) {
         return LibrarySearch::conversationIdsWithAttachments(db, start, end);
     });
 }
 
-QFuture<QSet<QString>> DatabaseService::conversationIdsBetween(const QDateTime &start, const QDateTime &end) const
+QFuture<QSet<QString>> DatabaseService::conversationIdsBetween(const QDateTime &start,
+                                                               const QDateTime &end) const
 {
     return onWorker(dbPath_, [start, end](SQLite::Database &db) {
         return LibrarySearch::conversationIdsBetween(db, start, end);

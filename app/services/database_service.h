@@ -42,8 +42,8 @@ public:
     QFuture<QList<Conversation>> getConversations() const;
 
     // One page of a conversation in chronological order, with shared links resolved. In
-    // a group, senders are named on the contacts' thread (the address when it has no name);
-    // the contact lookup must outlive the future.
+    // a group, senders are named by the contact lookup (the address when it has none) on
+    // the application's main thread, where the lookup lives.
     QFuture<QList<Message>> getMessages(const ConversationRange &range, const MessagePageRequest &page,
                                         const ContactLookupService *contacts) const;
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 messageRowId,

@@ -28,10 +28,10 @@ std::optional<LibraryFingerprint> outcome(QFuture<LibraryFingerprint> future)
 
 LibraryChangeCheck::LibraryChangeCheck(FingerprintSource source, std::chrono::milliseconds interval,
                                        QObject *parent)
-    : QObject(parent), source_(std::move(source))
+    : QObject(parent), source_(std::move(source)), timer_(new QTimer(this))
 {
-    timer_.setInterval(interval);
-    connect(&timer_, &QTimer::timeout, this, [this] { check(); });
+    timer_->setInterval(interval);
+    connect(timer_, &QTimer::timeout, this, [this] { check(); });
 }
 
 QFuture<void> LibraryChangeCheck::start(std::function<void()> onChange)
@@ -40,9 +40,10 @@ QFuture<void> LibraryChangeCheck::start(std::function<void()> onChange)
     onChange_ = std::move(onChange);
     const quint64 generation = generation_;
     return read([this, generation](std::optional<LibraryFingerprint> fingerprint) {
+        if (generation != generation_)
+            return; // a later start or a stop came first
         last_ = fingerprint;
-        if (generation == generation_)
-            timer_.start();
+        timer_->start();
     });
 }
 
@@ -57,7 +58,7 @@ QFuture<void> LibraryChangeCheck::check()
 void LibraryChangeCheck::stop()
 {
     ++generation_;
-    timer_.stop();
+    timer_->stop();
 }
 
 void LibraryChangeCheck::compareWith(std::optional<LibraryFingerprint> fingerprint)

@@ -31,7 +31,7 @@ public:
     // Stops polling; the baseline and the on-change function stay.
     void stop();
 
-    bool isPolling() const { return timer_.isActive(); }
+    bool isPolling() const { return timer_->isActive(); }
     std::optional<LibraryFingerprint> lastFingerprint() const { return last_; }
 
 private:
@@ -42,9 +42,9 @@ private:
     void compareWith(std::optional<LibraryFingerprint> fingerprint);
 
     FingerprintSource source_;
-    QTimer timer_;
+    QTimer *timer_; // the one polling timer, a child
     std::function<void()> onChange_;
     std::optional<LibraryFingerprint> last_;
     bool busy_ = false;
-    quint64 generation_ = 0; // a start or stop makes an earlier start's baseline stale
+    quint64 generation_ = 0; // a start or stop makes an earlier start's baseline read stale
 };

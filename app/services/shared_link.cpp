@@ -37,7 +37,8 @@ QList<pugi::xml_node> objectTable(const pugi::xml_document &document)
         if (!named(element, "key") || element.parent().type() != pugi::node_element)
             return true;
         const pugi::xml_node next = XmlWalk::nextElement(element);
-        if (next && named(next, "array") && XmlWalk::innerText(element).trimmed() == QLatin1String("$objects"))
+        if (next && named(next, "array") &&
+            XmlWalk::innerText(element).trimmed() == QLatin1String("$objects"))
             table = next;
         return !table;
     });

@@ -93,9 +93,8 @@ pugi::xml_node valueForKey(pugi::xml_node dict, const QString &key, KeyText keyT
 
 void forEachElement(const pugi::xml_document &document, const std::function<bool(pugi::xml_node)> &visit)
 {
-    walkBelow(document, [&visit](pugi::xml_node node) {
-        return node.type() != pugi::node_element || visit(node);
-    });
+    walkBelow(document,
+              [&visit](pugi::xml_node node) { return node.type() != pugi::node_element || visit(node); });
 }
 
 } // namespace XmlWalk

@@ -78,7 +78,8 @@ MessageSpec &MessageSpec::edited(const QStringList &versions, chatdb::AppleNanos
     QList<chatdb::EditVersion> history;
     const double sent = double(row_.date.value_or(0)) / 1e9;
     for (qsizetype i = 0; i < versions.size(); ++i)
-        history.append({sent + 30.0 * double(i), versions.at(i), chatdb::ChatDbWriter::stableGuid("edit", i)});
+        history.append(
+            {sent + 30.0 * double(i), versions.at(i), chatdb::ChatDbWriter::stableGuid("edit", i)});
     row_.summaryInfo = chatdb::editedSummaryInfo(history);
     row_.dateEdited = when;
     if (!versions.isEmpty()) {
@@ -223,7 +224,8 @@ void ChatDbFixture::attach(qint64 message, qint64 attachment)
 
 void ChatDbFixture::addAddressBook(const QList<chatdb::AddressCard> &cards, const QString &source)
 {
-    const QString folder = source.isEmpty() ? addressBookFolder() : addressBookFolder() + QStringLiteral("/Sources/") + source;
+    const QString folder =
+        source.isEmpty() ? addressBookFolder() : addressBookFolder() + QStringLiteral("/Sources/") + source;
     QDir().mkpath(folder);
     chatdb::writeAddressBook(folder + QStringLiteral("/AddressBook-v22.abcddb"), cards);
 }

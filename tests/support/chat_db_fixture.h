@@ -23,9 +23,9 @@ public:
     MessageSpec &bodyOnly(const QString &text); // text NULL, only the attributed body
     MessageSpec &rawText(const std::optional<QString> &text);
     MessageSpec &rawBody(const std::optional<QByteArray> &bytes);
-    MessageSpec &from(qint64 handle);           // received from a handle
-    MessageSpec &fromMe();                      // the owner's: handle 0, is_from_me 1
-    MessageSpec &at(chatdb::AppleNanos date);   // NULL with std::nullopt
+    MessageSpec &from(qint64 handle);         // received from a handle
+    MessageSpec &fromMe();                    // the owner's: handle 0, is_from_me 1
+    MessageSpec &at(chatdb::AppleNanos date); // NULL with std::nullopt
     MessageSpec &at(const QDateTime &date);
     MessageSpec &inChat(qint64 chat);
     // Edited: versions from the original to the current text (the current one becomes
@@ -47,7 +47,7 @@ private:
 
 // An attachment row and, when contents are given, its file under Attachments/.
 struct AttachmentSpec {
-    QString fileName;                   // the transfer name and the stored file's name
+    QString fileName; // the transfer name and the stored file's name
     std::optional<QString> mimeType;
     std::optional<QByteArray> contents; // absent: the file is missing on disk
     bool withTransferName = true;

@@ -121,43 +121,52 @@ TEST_F(GeneratedLibrary, SchemaHasTheTablesColumnsIndexesAndTriggerOfARealLibrar
     SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (query.executeStep())
         tables.append(QString::fromStdString(query.getColumn(0).getString()));
-    EXPECT_EQ(tables, QStringList({"attachment", "chat", "chat_handle_join", "chat_message_join", "handle", "message",
-                                   "message_attachment_join", "sqlite_sequence"}));
+    EXPECT_EQ(tables, QStringList({"attachment", "chat", "chat_handle_join", "chat_message_join", "handle",
+                                   "message", "message_attachment_join", "sqlite_sequence"}));
 
     const QHash<QString, QString> columns{
         {"handle", "ROWID id country service uncanonicalized_id person_centric_id"},
-        {"chat", "ROWID guid style state account_id properties chat_identifier service_name room_name account_login "
-                 "is_archived last_addressed_handle display_name group_id is_filtered successful_query engram_id "
-                 "server_change_token ck_sync_state original_group_id last_read_message_timestamp cloudkit_record_id "
-                 "last_addressed_sim_id is_blackholed syndication_date syndication_type is_recovered"},
+        {"chat",
+         "ROWID guid style state account_id properties chat_identifier service_name room_name account_login "
+         "is_archived last_addressed_handle display_name group_id is_filtered successful_query engram_id "
+         "server_change_token ck_sync_state original_group_id last_read_message_timestamp cloudkit_record_id "
+         "last_addressed_sim_id is_blackholed syndication_date syndication_type is_recovered"},
         {"chat_message_join", "chat_id message_id message_date"},
         {"chat_handle_join", "chat_id handle_id"},
         {"message_attachment_join", "message_id attachment_id"},
-        {"attachment", "ROWID guid created_date start_date filename uti mime_type transfer_state is_outgoing user_info "
-                       "transfer_name total_bytes is_sticker sticker_user_info attribution_info hide_attachment "
-                       "ck_sync_state ck_server_change_token_blob ck_record_id original_guid is_commsafety_sensitive"},
+        {"attachment",
+         "ROWID guid created_date start_date filename uti mime_type transfer_state is_outgoing user_info "
+         "transfer_name total_bytes is_sticker sticker_user_info attribution_info hide_attachment "
+         "ck_sync_state ck_server_change_token_blob ck_record_id original_guid is_commsafety_sensitive"},
         {"message",
-         "ROWID guid text replace service_center handle_id subject country attributedBody version type service account "
-         "account_guid error date date_read date_delivered is_delivered is_finished is_emote is_from_me is_empty "
-         "is_delayed is_auto_reply is_prepared is_read is_system_message is_sent has_dd_results is_service_message "
+         "ROWID guid text replace service_center handle_id subject country attributedBody version type "
+         "service account "
+         "account_guid error date date_read date_delivered is_delivered is_finished is_emote is_from_me "
+         "is_empty "
+         "is_delayed is_auto_reply is_prepared is_read is_system_message is_sent has_dd_results "
+         "is_service_message "
          "is_forward was_downgraded is_archive cache_has_attachments cache_roomnames was_data_detected "
          "was_deduplicated is_audio_message is_played date_played item_type other_handle group_title "
          "group_action_type share_status share_direction is_expirable expire_state message_action_type "
          "message_source associated_message_guid associated_message_type balloon_bundle_id payload_data "
          "expressive_send_style_id associated_message_range_location associated_message_range_length "
          "time_expressive_send_played message_summary_info ck_sync_state ck_record_id ck_record_change_tag "
-         "destination_caller_id is_corrupt reply_to_guid sort_id is_spam has_unseen_mention thread_originator_guid "
+         "destination_caller_id is_corrupt reply_to_guid sort_id is_spam has_unseen_mention "
+         "thread_originator_guid "
          "thread_originator_part syndication_ranges synced_syndication_ranges was_delivered_quietly "
-         "did_notify_recipient date_retracted date_edited was_detonated part_count is_stewie is_kt_verified is_sos "
+         "did_notify_recipient date_retracted date_edited was_detonated part_count is_stewie is_kt_verified "
+         "is_sos "
          "is_critical bia_reference_id fallback_hash date_recovered sent_or_received_off_grid"},
     };
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
         EXPECT_EQ(columnNames(db, it.key()), it.value().split(u' ')) << qPrintable(it.key());
 
     // Untyped flag columns of a real library are INTEGER DEFAULT 0.
-    EXPECT_EQ(db.execAndGet("SELECT type || ' ' || dflt_value FROM pragma_table_info('message') WHERE name = 'is_spam'")
-                  .getString(),
-              "INTEGER 0");
+    EXPECT_EQ(
+        db.execAndGet(
+              "SELECT type || ' ' || dflt_value FROM pragma_table_info('message') WHERE name = 'is_spam'")
+            .getString(),
+        "INTEGER 0");
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM pragma_table_info('attachment') WHERE name IN ('guid', "
                             "'original_guid') AND \"notnull\" = 1")
                   .getInt(),
@@ -214,10 +223,12 @@ TEST_F(GeneratedLibrary, EveryArchivedTextReadsBackAsTheManifestText)
         QStringList versions;
         const QRegularExpression data(QStringLiteral("<key>t</key>\\s*<data>([^<]*)</data>"));
         for (const auto &match : data.globalMatch(xml)) {
-            const QByteArray bytes = QByteArray::fromBase64(match.captured(1).remove(QRegularExpression("\\s")).toLatin1());
+            const QByteArray bytes =
+                QByteArray::fromBase64(match.captured(1).remove(QRegularExpression("\\s")).toLatin1());
             versions.append(readArchivedString(bytes).value_or(ArchivedString{}).text);
         }
-        const QJsonArray history = expected.value(edits.getColumn(0).getInt64())[QStringLiteral("edits")].toArray();
+        const QJsonArray history =
+            expected.value(edits.getColumn(0).getInt64())[QStringLiteral("edits")].toArray();
         EXPECT_EQ(QJsonArray::fromStringList(versions), history) << edits.getColumn(0).getInt64();
         ++edited;
     }
@@ -247,7 +258,8 @@ TEST_F(GeneratedLibrary, PropertyListsConvertToXmlWithTheirKeys)
     QHash<QString, QString> urls;
     for (const QJsonValue &a : manifest.value(QStringLiteral("attachments")).toArray())
         if (a[QStringLiteral("sharedLinkUrl")].isString())
-            urls.insert(a[QStringLiteral("storedFilename")].toString(), a[QStringLiteral("sharedLinkUrl")].toString());
+            urls.insert(a[QStringLiteral("storedFilename")].toString(),
+                        a[QStringLiteral("sharedLinkUrl")].toString());
     while (payloads.executeStep()) {
         const QString stored = QString::fromStdString(payloads.getColumn(1).getString());
         QFile file(layout.fileFor(stored));
@@ -257,7 +269,8 @@ TEST_F(GeneratedLibrary, PropertyListsConvertToXmlWithTheirKeys)
         const QString xml = plistXml(fromFile);
         for (const char *key : {"$objects", "$archiver", "NS.relative", "URL", "CF$UID"})
             EXPECT_TRUE(xml.contains(QStringLiteral("<key>%1</key>").arg(QLatin1String(key)))) << key;
-        EXPECT_TRUE(xml.contains(QStringLiteral("<string>%1</string>").arg(urls.value(stored).toHtmlEscaped())));
+        EXPECT_TRUE(
+            xml.contains(QStringLiteral("<string>%1</string>").arg(urls.value(stored).toHtmlEscaped())));
         ++links;
     }
     EXPECT_GE(links, 3);
@@ -305,7 +318,8 @@ TEST_F(GeneratedLibrary, AttachmentFilesAreOnDiskAsTheManifestSays)
         }
         if (a[QStringLiteral("read")].toString() == u"passwordProtected") {
             // qpdf exits with 0 when the file needs a password to open.
-            EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 0);
+            EXPECT_EQ(
+                QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 0);
         }
     }
     EXPECT_EQ(states, QSet<QString>({"present", "missing", "noFilename"}));
@@ -313,20 +327,28 @@ TEST_F(GeneratedLibrary, AttachmentFilesAreOnDiskAsTheManifestSays)
 
 TEST_F(GeneratedLibrary, HasTheShapesOfRealLibraries)
 {
-    const double bodyOnly = double(count(db, "SELECT COUNT(*) FROM message WHERE text IS NULL AND attributedBody IS NOT NULL"))
-                            / double(count(db, "SELECT COUNT(*) FROM message WHERE attributedBody IS NOT NULL OR text IS NOT NULL"));
+    const double bodyOnly =
+        double(count(db, "SELECT COUNT(*) FROM message WHERE text IS NULL AND attributedBody IS NOT NULL")) /
+        double(
+            count(db, "SELECT COUNT(*) FROM message WHERE attributedBody IS NOT NULL OR text IS NOT NULL"));
     EXPECT_GT(bodyOnly, 0.15);
     EXPECT_LT(bodyOnly, 0.25);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message WHERE is_from_me = 1 AND handle_id != 0"), 0);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message WHERE is_from_me = 0 AND handle_id = 0"), 0);
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM message m WHERE NOT EXISTS "
-                        "(SELECT 1 FROM chat_message_join j WHERE j.message_id = m.ROWID)"), 0);
+                        "(SELECT 1 FROM chat_message_join j WHERE j.message_id = m.ROWID)"),
+              0);
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM (SELECT message_id FROM chat_message_join GROUP BY message_id "
-                        "HAVING COUNT(*) = 2)"), 0);
+                        "HAVING COUNT(*) = 2)"),
+              0);
     for (const char *column : {"date_edited", "date_retracted"}) {
-        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 IS NULL").arg(column).toUtf8()), 0);
-        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 = 0").arg(column).toUtf8()), 0);
-        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 > 0").arg(column).toUtf8()), 0);
+        EXPECT_GT(
+            count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 IS NULL").arg(column).toUtf8()),
+            0);
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 = 0").arg(column).toUtf8()),
+                  0);
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE %1 > 0").arg(column).toUtf8()),
+                  0);
     }
     EXPECT_GE(count(db, "SELECT (MAX(date) - MIN(date)) / 1000000000 / 86400 / 365 FROM message"), 5);
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM handle GROUP BY id ORDER BY COUNT(*) DESC LIMIT 1"), 1);
@@ -338,8 +360,13 @@ TEST_F(GeneratedLibrary, HasTheShapesOfRealLibraries)
         groupSizes.append(groups.getColumn(0).getInt64());
     EXPECT_TRUE(groupSizes.contains(1));
     EXPECT_EQ(*std::max_element(groupSizes.begin(), groupSizes.end()), 12);
-    EXPECT_GT(count(db, "SELECT COUNT(*) FROM chat WHERE chat_identifier LIKE 'chat%' AND display_name IS NULL"), 0);
-    EXPECT_GT(count(db, "SELECT COUNT(*) FROM chat WHERE chat_identifier LIKE 'chat%' AND display_name IS NOT NULL"), 0);
+    EXPECT_GT(
+        count(db, "SELECT COUNT(*) FROM chat WHERE chat_identifier LIKE 'chat%' AND display_name IS NULL"),
+        0);
+    EXPECT_GT(
+        count(db,
+              "SELECT COUNT(*) FROM chat WHERE chat_identifier LIKE 'chat%' AND display_name IS NOT NULL"),
+        0);
 }
 
 TEST_F(GeneratedLibrary, HandlesCarryTheDemoContactsAndTheAddressBooksNamePeople)
@@ -348,7 +375,8 @@ TEST_F(GeneratedLibrary, HandlesCarryTheDemoContactsAndTheAddressBooksNamePeople
     QHash<QString, QString> demoNames;
     for (const QJsonValue &h : manifest.value(QStringLiteral("handles")).toArray())
         if (h[QStringLiteral("demoName")].isString())
-            demoNames.insert(h[QStringLiteral("id")].toString().toLower(), h[QStringLiteral("demoName")].toString());
+            demoNames.insert(h[QStringLiteral("id")].toString().toLower(),
+                             h[QStringLiteral("demoName")].toString());
     for (const auto &entry : demo_contacts::kPhones) {
         const QString number = QString::fromUtf8(entry.address.data(), qsizetype(entry.address.size()));
         const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
@@ -361,8 +389,10 @@ TEST_F(GeneratedLibrary, HandlesCarryTheDemoContactsAndTheAddressBooksNamePeople
     }
     for (const auto &entry : demo_contacts::kEmails) {
         const QString address = QString::fromUtf8(entry.address.data(), qsizetype(entry.address.size()));
-        EXPECT_TRUE(address.endsWith(QStringLiteral(".example.com")) || address.contains(QStringLiteral("@example.")));
-        EXPECT_EQ(demoNames.value(address), QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())));
+        EXPECT_TRUE(address.endsWith(QStringLiteral(".example.com")) ||
+                    address.contains(QStringLiteral("@example.")));
+        EXPECT_EQ(demoNames.value(address),
+                  QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())));
     }
 
     const QJsonArray books = manifest[QStringLiteral("contacts")][QStringLiteral("addressBooks")].toArray();
@@ -373,11 +403,17 @@ TEST_F(GeneratedLibrary, HandlesCarryTheDemoContactsAndTheAddressBooksNamePeople
         SQLite::Database addressBook(file.toStdString(), SQLite::OPEN_READONLY);
         EXPECT_EQ(addressBook.execAndGet("SELECT COUNT(*) FROM ZABCDRECORD").getInt64(),
                   book[QStringLiteral("cards")].toArray().size());
-        EXPECT_GT(addressBook.execAndGet("SELECT COUNT(*) FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON r.Z_PK = p.ZOWNER "
-                                         "WHERE p.ZFULLNUMBER IS NOT NULL").getInt64()
-                      + addressBook.execAndGet("SELECT COUNT(*) FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r "
-                                               "ON r.Z_PK = e.ZOWNER WHERE e.ZADDRESS IS NOT NULL").getInt64(),
-                  0);
+        EXPECT_GT(
+            addressBook
+                    .execAndGet(
+                        "SELECT COUNT(*) FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON r.Z_PK = p.ZOWNER "
+                        "WHERE p.ZFULLNUMBER IS NOT NULL")
+                    .getInt64() +
+                addressBook
+                    .execAndGet("SELECT COUNT(*) FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r "
+                                "ON r.Z_PK = e.ZOWNER WHERE e.ZADDRESS IS NOT NULL")
+                    .getInt64(),
+            0);
     }
     EXPECT_TRUE(books.at(1)[QStringLiteral("file")].toString().contains(QStringLiteral("/Sources/")));
 }

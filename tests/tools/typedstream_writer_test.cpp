@@ -30,7 +30,8 @@ TEST(TypedstreamWriter, LengthPrefixCountsUtf8BytesAndTheTextReadsBack)
         // 40 four-byte emoji: 160 UTF-8 bytes but only 80 UTF-16 units.
         {"emoji over 127 bytes", QStringLiteral("😀").repeated(40), 3},
         {"zwj family and flags", family + QStringLiteral(" 🇩🇪 1️⃣"), 1},
-        {"class names inside the text", QStringLiteral("an NSDictionary, an NSAttributedString, NSString"), 1},
+        {"class names inside the text", QStringLiteral("an NSDictionary, an NSAttributedString, NSString"),
+         1},
         {"line breaks", QStringLiteral("a\r\nb\nc"), 1},
     };
     for (const Case &c : cases) {
@@ -47,7 +48,8 @@ TEST(TypedstreamWriter, LengthPrefixCountsUtf8BytesAndTheTextReadsBack)
 TEST(TypedstreamWriter, EachAttachmentCharacterGetsARunNamingItsTransfer)
 {
     const QString text = QStringLiteral("\uFFFC\uFFFCtwo pictures");
-    const QByteArray blob = chatdb::attributedBody(text, {QStringLiteral("GUID-ONE"), QStringLiteral("GUID-TWO")});
+    const QByteArray blob =
+        chatdb::attributedBody(text, {QStringLiteral("GUID-ONE"), QStringLiteral("GUID-TWO")});
 
     ASSERT_EQ(readArchivedString(blob)->text, text);
     EXPECT_EQ(blob.count("__kIMFileTransferGUIDAttributeName"), 2);

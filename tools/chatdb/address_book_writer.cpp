@@ -111,8 +111,10 @@ void writeAddressBook(const QString &path, const QList<AddressCard> &cards)
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const AddressCard &card = cards.at(i);
         const int owner = int(i) + 1;
-        const QString cardId = ChatDbWriter::stableGuid(
-            QStringLiteral("card:%1:%2 %3 %4").arg(owner).arg(card.firstName, card.lastName, card.organization));
+        const QString cardId =
+            ChatDbWriter::stableGuid(QStringLiteral("card:%1:%2 %3 %4")
+                                         .arg(owner)
+                                         .arg(card.firstName, card.lastName, card.organization));
         record.bind(1, owner);
         record.bind(2, kContactEntity);
         bindOptional(record, 3, card.firstName);
@@ -136,9 +138,13 @@ void writeAddressBook(const QString &path, const QList<AddressCard> &cards)
                                 ChatDbWriter::stableGuid(cardId + address)});
         }
     }
-    db.exec("UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(cards.size()) + " WHERE Z_ENT = 22;"
-            "UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(phoneKey) + " WHERE Z_ENT = 23;"
-            "UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(emailKey) + " WHERE Z_ENT = 24;");
+    db.exec("UPDATE Z_PRIMARYKEY SET Z_MAX = " + std::to_string(cards.size()) +
+            " WHERE Z_ENT = 22;"
+            "UPDATE Z_PRIMARYKEY SET Z_MAX = " +
+            std::to_string(phoneKey) +
+            " WHERE Z_ENT = 23;"
+            "UPDATE Z_PRIMARYKEY SET Z_MAX = " +
+            std::to_string(emailKey) + " WHERE Z_ENT = 24;");
     transaction.commit();
 }
 

@@ -98,9 +98,10 @@ qint64 ChatDbWriter::addHandle(const HandleRow &row)
 qint64 ChatDbWriter::addChat(const ChatRow &row)
 {
     const bool group = row.style == 43;
-    const QString guid = row.guid.isEmpty()
-                             ? row.service + (group ? QStringLiteral(";+;") : QStringLiteral(";-;")) + row.identifier
-                             : row.guid;
+    const QString guid =
+        row.guid.isEmpty()
+            ? row.service + (group ? QStringLiteral(";+;") : QStringLiteral(";-;")) + row.identifier
+            : row.guid;
     insertChat_.bind(1, guid.toStdString());
     insertChat_.bind(2, row.style);
     insertChat_.bind(3, stableGuid("account", 0).toStdString());
@@ -218,9 +219,7 @@ QString ChatDbWriter::stableGuid(const char *kind, qint64 n)
 QString ChatDbWriter::stableGuid(const QString &key)
 {
     static const QUuid space(QStringLiteral("{5c0d7a8e-2f4b-4e61-9a53-8d1b7f0c2e94}"));
-    return QUuid::createUuidV5(space, key)
-        .toString(QUuid::WithoutBraces)
-        .toUpper();
+    return QUuid::createUuidV5(space, key).toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace chatdb

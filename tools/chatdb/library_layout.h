@@ -14,7 +14,10 @@ struct LibraryLayout {
     QString messagesFolder() const { return root + QStringLiteral("/Library/Messages"); }
     QString database() const { return messagesFolder() + QStringLiteral("/chat.db"); }
     QString attachmentsFolder() const { return messagesFolder() + QStringLiteral("/Attachments"); }
-    QString addressBookFolder() const { return root + QStringLiteral("/Library/Application Support/AddressBook"); }
+    QString addressBookFolder() const
+    {
+        return root + QStringLiteral("/Library/Application Support/AddressBook");
+    }
     QString manifest() const { return root + QStringLiteral("/manifest.json"); }
 
     // The file on disk for a stored "~/Library/Messages/…" attachment name.

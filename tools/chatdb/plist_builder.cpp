@@ -64,7 +64,10 @@ QByteArray toBinary(plist_t root)
 // Builds the "$objects" table of a keyed archive; references are CF$UID values.
 class ObjectTable {
 public:
-    ObjectTable() : objects_(plist_new_array()) { plist_array_append_item(objects_, plist_new_string("$null")); }
+    ObjectTable() : objects_(plist_new_array())
+    {
+        plist_array_append_item(objects_, plist_new_string("$null"));
+    }
 
     uint64_t add(plist_t object)
     {
@@ -97,7 +100,8 @@ private:
 uint64_t addUrl(ObjectTable &table, uint64_t urlClass, const QString &address, int hops)
 {
     const uint64_t slot = table.reserve();
-    const uint64_t relative = hops > 0 ? addUrl(table, urlClass, address, hops - 1) : table.add(string(address));
+    const uint64_t relative =
+        hops > 0 ? addUrl(table, urlClass, address, hops - 1) : table.add(string(address));
     plist_t url = plist_new_dict();
     set(url, "NS.base", plist_new_uid(0));
     set(url, "NS.relative", plist_new_uid(relative));
@@ -161,8 +165,7 @@ QByteArray sharedLinkArchive(const LinkPreview &preview)
     set(metadata, "title", plist_new_uid(table.add(string(preview.title))));
     set(metadata, "siteName", plist_new_uid(table.add(string(preview.siteName))));
     set(metadata, "version", plist_new_uint(1));
-    set(metadata, "$class",
-        plist_new_uid(table.addClass("LPLinkMetadata", {"LPLinkMetadata", "NSObject"})));
+    set(metadata, "$class", plist_new_uid(table.addClass("LPLinkMetadata", {"LPLinkMetadata", "NSObject"})));
     table.fill(metadataSlot, metadata);
 
     plist_t root = plist_new_dict();

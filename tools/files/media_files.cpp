@@ -16,17 +16,46 @@ namespace {
 class Bytes {
 public:
     Bytes &u8(quint8 v) { return raw(&v, 1); }
-    Bytes &u16(quint16 v) { v = qToBigEndian(v); return raw(&v, 2); }
-    Bytes &u32(quint32 v) { v = qToBigEndian(v); return raw(&v, 4); }
-    Bytes &u64(quint64 v) { v = qToBigEndian(v); return raw(&v, 8); }
-    Bytes &f64(double v) { quint64 bits; std::memcpy(&bits, &v, 8); return u64(bits); }
+    Bytes &u16(quint16 v)
+    {
+        v = qToBigEndian(v);
+        return raw(&v, 2);
+    }
+    Bytes &u32(quint32 v)
+    {
+        v = qToBigEndian(v);
+        return raw(&v, 4);
+    }
+    Bytes &u64(quint64 v)
+    {
+        v = qToBigEndian(v);
+        return raw(&v, 8);
+    }
+    Bytes &f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        return u64(bits);
+    }
     Bytes &tag(const char (&fourCc)[5]) { return raw(fourCc, 4); }
-    Bytes &zeros(int n) { data_.append(QByteArray(n, '\0')); return *this; }
-    Bytes &bytes(const QByteArray &b) { data_.append(b); return *this; }
+    Bytes &zeros(int n)
+    {
+        data_.append(QByteArray(n, '\0'));
+        return *this;
+    }
+    Bytes &bytes(const QByteArray &b)
+    {
+        data_.append(b);
+        return *this;
+    }
     const QByteArray &data() const { return data_; }
 
 private:
-    Bytes &raw(const void *p, int n) { data_.append(static_cast<const char *>(p), n); return *this; }
+    Bytes &raw(const void *p, int n)
+    {
+        data_.append(static_cast<const char *>(p), n);
+        return *this;
+    }
     QByteArray data_;
 };
 
@@ -42,15 +71,25 @@ QByteArray fullAtom(const char (&type)[5], quint32 flags, const QByteArray &payl
 
 QByteArray unityMatrix()
 {
-    return Bytes().u32(0x00010000).u32(0).u32(0).u32(0).u32(0x00010000).u32(0).u32(0).u32(0).u32(0x40000000).data();
+    return Bytes()
+        .u32(0x00010000)
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0x00010000)
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0x40000000)
+        .data();
 }
 
 QByteArray jpegSampleDescription(int width, int height)
 {
     Bytes entry;
-    entry.zeros(6).u16(1);                 // reserved, data reference index
-    entry.u16(0).u16(0).tag("appl");       // version, revision, vendor
-    entry.u32(0).u32(512);                 // temporal, spatial quality
+    entry.zeros(6).u16(1);           // reserved, data reference index
+    entry.u16(0).u16(0).tag("appl"); // version, revision, vendor
+    entry.u32(0).u32(512);           // temporal, spatial quality
     entry.u16(quint16(width)).u16(quint16(height));
     entry.u32(72 << 16).u32(72 << 16).u32(0).u16(1);
     QByteArray name(32, '\0');
@@ -60,25 +99,35 @@ QByteArray jpegSampleDescription(int width, int height)
     return atom("jpeg", entry.data());
 }
 
-QByteArray sampleTable(const QList<QByteArray> &samples, int width, int height, quint32 frameDuration, quint32 dataOffset)
+QByteArray sampleTable(const QList<QByteArray> &samples, int width, int height, quint32 frameDuration,
+                       quint32 dataOffset)
 {
     const quint32 count = quint32(samples.size());
     Bytes sizes;
     sizes.u32(0).u32(count);
     for (const QByteArray &sample : samples)
         sizes.u32(quint32(sample.size()));
-    return atom("stbl", fullAtom("stsd", 0, Bytes().u32(1).bytes(jpegSampleDescription(width, height)).data())
-                            + fullAtom("stts", 0, Bytes().u32(1).u32(count).u32(frameDuration).data())
-                            + fullAtom("stsc", 0, Bytes().u32(1).u32(1).u32(count).u32(1).data())
-                            + fullAtom("stsz", 0, sizes.data())
-                            + fullAtom("stco", 0, Bytes().u32(1).u32(dataOffset).data()));
+    return atom("stbl",
+                fullAtom("stsd", 0, Bytes().u32(1).bytes(jpegSampleDescription(width, height)).data()) +
+                    fullAtom("stts", 0, Bytes().u32(1).u32(count).u32(frameDuration).data()) +
+                    fullAtom("stsc", 0, Bytes().u32(1).u32(1).u32(count).u32(1).data()) +
+                    fullAtom("stsz", 0, sizes.data()) +
+                    fullAtom("stco", 0, Bytes().u32(1).u32(dataOffset).data()));
 }
 
 QByteArray handler(const char (&componentType)[5], const char (&subtype)[5], const char *name)
 {
     const QByteArray text(name);
-    return fullAtom("hdlr", 0, Bytes().tag(componentType).tag(subtype).u32(0).u32(0).u32(0)
-                                   .u8(quint8(text.size())).bytes(text).data());
+    return fullAtom("hdlr", 0,
+                    Bytes()
+                        .tag(componentType)
+                        .tag(subtype)
+                        .u32(0)
+                        .u32(0)
+                        .u32(0)
+                        .u8(quint8(text.size()))
+                        .bytes(text)
+                        .data());
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -114,21 +163,46 @@ bool writeQuickTimeMovie(const QString &path, const QList<QImage> &frames, int f
     const QByteArray mediaData = atom("mdat", media);
     const quint32 dataOffset = quint32(fileType.size() + 8);
 
-    const QByteArray movieHeader = fullAtom(
-        "mvhd", 0, Bytes().u32(0).u32(0).u32(kTimeScale).u32(duration).u32(0x00010000).u16(0x0100).zeros(10)
-                       .bytes(unityMatrix()).zeros(24).u32(2).data());
-    const QByteArray trackHeader = fullAtom(
-        "tkhd", 0x3, Bytes().u32(0).u32(0).u32(1).u32(0).u32(duration).zeros(8).u16(0).u16(0).u16(0).u16(0)
-                         .bytes(unityMatrix()).u32(quint32(width) << 16).u32(quint32(height) << 16).data());
+    const QByteArray movieHeader = fullAtom("mvhd", 0,
+                                            Bytes()
+                                                .u32(0)
+                                                .u32(0)
+                                                .u32(kTimeScale)
+                                                .u32(duration)
+                                                .u32(0x00010000)
+                                                .u16(0x0100)
+                                                .zeros(10)
+                                                .bytes(unityMatrix())
+                                                .zeros(24)
+                                                .u32(2)
+                                                .data());
+    const QByteArray trackHeader = fullAtom("tkhd", 0x3,
+                                            Bytes()
+                                                .u32(0)
+                                                .u32(0)
+                                                .u32(1)
+                                                .u32(0)
+                                                .u32(duration)
+                                                .zeros(8)
+                                                .u16(0)
+                                                .u16(0)
+                                                .u16(0)
+                                                .u16(0)
+                                                .bytes(unityMatrix())
+                                                .u32(quint32(width) << 16)
+                                                .u32(quint32(height) << 16)
+                                                .data());
     const QByteArray mediaHeader =
         fullAtom("mdhd", 0, Bytes().u32(0).u32(0).u32(kTimeScale).u32(duration).u16(0).u16(0).data());
-    const QByteArray mediaInfo = atom(
-        "minf", fullAtom("vmhd", 0x1, Bytes().u16(0x40).u16(0x8000).u16(0x8000).u16(0x8000).data())
-                    + handler("dhlr", "alis", "Data handler")
-                    + atom("dinf", fullAtom("dref", 0, Bytes().u32(1).bytes(fullAtom("alis", 0x1, {})).data()))
-                    + sampleTable(samples, width, height, frameDuration, dataOffset));
+    const QByteArray mediaInfo =
+        atom("minf",
+             fullAtom("vmhd", 0x1, Bytes().u16(0x40).u16(0x8000).u16(0x8000).u16(0x8000).data()) +
+                 handler("dhlr", "alis", "Data handler") +
+                 atom("dinf", fullAtom("dref", 0, Bytes().u32(1).bytes(fullAtom("alis", 0x1, {})).data())) +
+                 sampleTable(samples, width, height, frameDuration, dataOffset));
     const QByteArray track =
-        atom("trak", trackHeader + atom("mdia", mediaHeader + handler("mhlr", "vide", "Video handler") + mediaInfo));
+        atom("trak",
+             trackHeader + atom("mdia", mediaHeader + handler("mhlr", "vide", "Video handler") + mediaInfo));
     return writeFile(path, fileType + mediaData + atom("moov", movieHeader + track));
 }
 

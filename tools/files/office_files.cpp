@@ -25,9 +25,10 @@ QByteArray xml(const QString &body)
 
 QByteArray packageRels(const QString &target)
 {
-    return xml(QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"rId1\" Type=\"%2/officeDocument\" "
-                              "Target=\"%3\"/></Relationships>")
-                   .arg(QLatin1String(kPackageRelNs), QLatin1String(kRelNs), target));
+    return xml(
+        QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"rId1\" Type=\"%2/officeDocument\" "
+                       "Target=\"%3\"/></Relationships>")
+            .arg(QLatin1String(kPackageRelNs), QLatin1String(kRelNs), target));
 }
 
 QString columnName(int column)
@@ -74,14 +75,16 @@ QString cellXml(const SheetCell &cell, const QString &ref, SharedStrings &string
 {
     switch (cell.kind) {
     case SheetCell::Kind::Shared: {
-        const int index = strings.indexOf(cell.text, QStringLiteral("<si>") + textElement(cell.text) + QStringLiteral("</si>"));
+        const int index = strings.indexOf(cell.text, QStringLiteral("<si>") + textElement(cell.text) +
+                                                         QStringLiteral("</si>"));
         return QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(ref).arg(index);
     }
     case SheetCell::Kind::RichShared: {
         QString runs;
         for (const QString &run : cell.text.split(u'|'))
             runs += QStringLiteral("<r><rPr><b/></rPr>") + textElement(run) + QStringLiteral("</r>");
-        const int index = strings.indexOf(QStringLiteral("rich:") + cell.text, QStringLiteral("<si>") + runs + QStringLiteral("</si>"));
+        const int index = strings.indexOf(QStringLiteral("rich:") + cell.text,
+                                          QStringLiteral("<si>") + runs + QStringLiteral("</si>"));
         return QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(ref).arg(index);
     }
     case SheetCell::Kind::Inline:
@@ -100,7 +103,8 @@ bool writeDocx(const QString &path, const QList<QStringList> &paragraphs)
     for (const QStringList &runs : paragraphs) {
         body += QStringLiteral("<w:p>");
         for (const QString &run : runs)
-            body += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + escaped(run) + QStringLiteral("</w:t></w:r>");
+            body += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + escaped(run) +
+                    QStringLiteral("</w:t></w:r>");
         body += QStringLiteral("</w:p>");
     }
     const QString document =
@@ -109,7 +113,8 @@ bool writeDocx(const QString &path, const QList<QStringList> &paragraphs)
             .arg(body);
     const QString types =
         QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"rels\" "
+                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
                        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
@@ -134,29 +139,35 @@ bool writeXlsx(const QString &path, const QList<Sheet> &sheets)
             for (qsizetype c = 0; c < cells.size(); ++c) {
                 if (cells.at(c).text.isEmpty())
                     continue;
-                references += cells.at(c).kind == SheetCell::Kind::Shared || cells.at(c).kind == SheetCell::Kind::RichShared;
+                references += cells.at(c).kind == SheetCell::Kind::Shared ||
+                              cells.at(c).kind == SheetCell::Kind::RichShared;
                 rows += cellXml(cells.at(c), columnName(int(c)) + QString::number(r + 1), strings);
             }
             rows += QStringLiteral("</row>");
         }
         const QString file = QStringLiteral("sheet%1.xml").arg(s + 1);
-        sheetEntries.append({QStringLiteral("xl/worksheets/") + file,
-                             xml(QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>")
-                                     .arg(QLatin1String(kMainNs), rows))});
-        sheetList += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(escaped(sheets.at(s).name), QString::number(s + 1));
-        relations += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" Target=\"worksheets/%3\"/>")
-                         .arg(s + 1)
-                         .arg(QLatin1String(kRelNs), file);
+        sheetEntries.append(
+            {QStringLiteral("xl/worksheets/") + file,
+             xml(QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>")
+                     .arg(QLatin1String(kMainNs), rows))});
+        sheetList += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
+                         .arg(escaped(sheets.at(s).name), QString::number(s + 1));
+        relations +=
+            QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" Target=\"worksheets/%3\"/>")
+                .arg(s + 1)
+                .arg(QLatin1String(kRelNs), file);
         overrides += QStringLiteral("<Override PartName=\"/xl/worksheets/%1\" ContentType=\"application/"
                                     "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>")
                          .arg(file);
     }
-    relations += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/sharedStrings\" Target=\"sharedStrings.xml\"/>")
-                     .arg(sheets.size() + 1)
-                     .arg(QLatin1String(kRelNs));
+    relations +=
+        QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/sharedStrings\" Target=\"sharedStrings.xml\"/>")
+            .arg(sheets.size() + 1)
+            .arg(QLatin1String(kRelNs));
     const QString types =
         QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"rels\" "
+                       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
                        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
@@ -171,7 +182,8 @@ bool writeXlsx(const QString &path, const QList<Sheet> &sheets)
          xml(QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><sheets>%3</sheets></workbook>")
                  .arg(QLatin1String(kMainNs), QLatin1String(kRelNs), sheetList))},
         {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         xml(QStringLiteral("<Relationships xmlns=\"%1\">%2</Relationships>").arg(QLatin1String(kPackageRelNs), relations))},
+         xml(QStringLiteral("<Relationships xmlns=\"%1\">%2</Relationships>")
+                 .arg(QLatin1String(kPackageRelNs), relations))},
         {QStringLiteral("xl/sharedStrings.xml"), strings.toXml(references)},
     };
     entries.append(sheetEntries);

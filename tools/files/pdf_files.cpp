@@ -2,6 +2,7 @@
 
 #include "files/text_picture.h"
 
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,6 +23,22 @@ void drawTextPage(QPainter &painter, const QStringList &lines)
     const int lineHeight = painter.fontMetrics().height() + 20;
     for (qsizetype i = 0; i < lines.size(); ++i)
         painter.drawText(QPointF(150, 180 + lineHeight * (i + 1)), lines.at(i));
+}
+
+// The writer stamps the current time into the document; a fixed time of the same
+// length keeps every offset valid and makes equal input give equal files.
+bool fixCreationDate(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const QByteArray key("/CreationDate (D:");
+    const qsizetype at = bytes.indexOf(key);
+    if (at < 0)
+        return true;
+    bytes.replace(at + key.size(), 14, "20240101000000");
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -48,15 +65,15 @@ bool writePdf(const QString &path, const QList<PdfPage> &pages, const QString &t
             drawTextPage(painter, page.lines);
         }
     }
-    return painter.end();
+    return painter.end() && fixCreationDate(path);
 }
 
 QString lockPdf(const QString &source, const QString &target, const QString &userPassword)
 {
     QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), userPassword,
-                                        userPassword + QStringLiteral("-owner"), QStringLiteral("256"),
-                                        QStringLiteral("--"), source, target});
+    qpdf.start(QStringLiteral("qpdf"),
+               {QStringLiteral("--encrypt"), userPassword, userPassword + QStringLiteral("-owner"),
+                QStringLiteral("256"), QStringLiteral("--"), source, target});
     if (!qpdf.waitForFinished(60000))
         return QStringLiteral("qpdf did not finish: ") + qpdf.errorString();
     if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0)

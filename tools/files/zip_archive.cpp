@@ -13,7 +13,8 @@ bool writeZip(const QString &path, const QList<ZipEntry> &entries)
     constexpr time_t kEntryTime = 1704067200; // 2024-01-01
     for (const ZipEntry &entry : entries) {
         // The buffers stay alive in `entries` until zip_close has read them.
-        zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        zip_source_t *source =
+            zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
         const zip_int64_t index = source ? zip_file_add(archive, entry.name.toUtf8().constData(), source,
                                                         ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
                                          : -1;

@@ -23,9 +23,9 @@ struct AttachmentAsset {
 };
 
 // Asset makers, each deterministic for its number n.
-AttachmentAsset photoWithText(int n);     // JPEG of a sign or note
-AttachmentAsset photoWithoutText(int n);  // JPEG scene
-AttachmentAsset screenshot(int n);        // PNG
+AttachmentAsset photoWithText(int n);    // JPEG of a sign or note
+AttachmentAsset photoWithoutText(int n); // JPEG scene
+AttachmentAsset screenshot(int n);       // PNG
 AttachmentAsset heicPhoto(int n);
 AttachmentAsset webpPicture(int n);
 AttachmentAsset textPdf(int n);

@@ -22,7 +22,11 @@ public:
     }
 
     void repeat(int asset) { catalog_.rows.append({asset, Shape::Present, false}); }
-    int link() { const int n = links_++; return add(linkPreview(n, linkGuid_(n))); }
+    int link()
+    {
+        const int n = links_++;
+        return add(linkPreview(n, linkGuid_(n)));
+    }
     int count(const char *kind) { return counters_[QLatin1String(kind)]++; }
 
     AttachmentCatalog take() { return std::move(catalog_); }
@@ -108,7 +112,8 @@ AttachmentCatalog buildAttachmentCatalog(int rows, const std::function<QString(i
     // The shared pool: every further row carries one of the files already on disk.
     QList<int> pool;
     for (const AttachmentSlot &slot : catalog.rows)
-        if (slot.shape == Shape::Present && !catalog.assets.at(slot.asset).sharedLinkUrl && !pool.contains(slot.asset))
+        if (slot.shape == Shape::Present && !catalog.assets.at(slot.asset).sharedLinkUrl &&
+            !pool.contains(slot.asset))
             pool.append(slot.asset);
     for (qsizetype i = 0; catalog.rows.size() < rows && !pool.isEmpty(); ++i)
         catalog.rows.append({pool.at(i % pool.size()), Shape::Present, false});

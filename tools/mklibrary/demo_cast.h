@@ -23,15 +23,15 @@ struct CastHandle {
 struct CastConversation {
     QString label;
     bool group = false;
-    QList<int> members;    // indexes into handles(); one entry for a person
-    bool hasChat = true;   // false: its messages belong to no chat
+    QList<int> members;  // indexes into handles(); one entry for a person
+    bool hasChat = true; // false: its messages belong to no chat
     QString chatIdentifier;
     QString service = QStringLiteral("iMessage");
     std::optional<QString> displayName;
     QStringList languages{QStringLiteral("en")};
-    double weight = 1;     // share of all messages
-    int firstYear = 2019;  // active from the start of this year
-    int lastYear = 2025;   // to the middle of this year at the latest
+    double weight = 1;    // share of all messages
+    int firstYear = 2019; // active from the start of this year
+    int lastYear = 2025;  // to the middle of this year at the latest
     double ownerShare = 0.45;
     enum class Voice { Everyday, Appointments, Codes } voice = Voice::Everyday;
 };

@@ -57,7 +57,9 @@ QString storageName(TextStorage storage)
 QString lengthPrefixOf(const QString &text)
 {
     const qsizetype bytes = text.toUtf8().size();
-    return bytes < 0x80 ? QStringLiteral("1byte") : bytes <= 0x7FFF ? QStringLiteral("0x81") : QStringLiteral("0x82");
+    return bytes < 0x80      ? QStringLiteral("1byte")
+           : bytes <= 0x7FFF ? QStringLiteral("0x81")
+                             : QStringLiteral("0x82");
 }
 
 QString std16(const std::string_view &view)
@@ -79,8 +81,9 @@ class Generator {
 public:
     explicit Generator(const GeneratorOptions &options)
         : options_(options), layout_{QDir(options.outDir).absolutePath()},
-          catalog_(buildAttachmentCatalog(options.attachments.value_or(defaultAttachmentCount(options.messages)),
-                                          [this](int n) { return guid(QStringLiteral("link"), n); }))
+          catalog_(
+              buildAttachmentCatalog(options.attachments.value_or(defaultAttachmentCount(options.messages)),
+                                     [this](int n) { return guid(QStringLiteral("link"), n); }))
     {
     }
 
@@ -89,7 +92,8 @@ public:
 private:
     QString guid(const QString &kind, qint64 n) const
     {
-        return chatdb::ChatDbWriter::stableGuid(QStringLiteral("%1:%2:%3").arg(options_.seed).arg(kind).arg(n));
+        return chatdb::ChatDbWriter::stableGuid(
+            QStringLiteral("%1:%2:%3").arg(options_.seed).arg(kind).arg(n));
     }
 
     void writePeople(chatdb::ChatDbWriter &writer);
@@ -157,15 +161,17 @@ GeneratorResult Generator::run()
 void Generator::writePeople(chatdb::ChatDbWriter &writer)
 {
     for (const CastHandle &handle : castHandles())
-        handleRows_.append(writer.addHandle({handle.address, handle.service, handle.country, handle.address}));
+        handleRows_.append(
+            writer.addHandle({handle.address, handle.service, handle.country, handle.address}));
     const QList<CastConversation> &conversations = castConversations();
     for (const CastConversation &conversation : conversations) {
         if (!conversation.hasChat) {
             chatRows_.append(0);
             continue;
         }
-        const QString identifier =
-            conversation.group ? conversation.chatIdentifier : castHandles().at(conversation.members.first()).address;
+        const QString identifier = conversation.group
+                                       ? conversation.chatIdentifier
+                                       : castHandles().at(conversation.members.first()).address;
         const qint64 chat = writer.addChat({identifier, conversation.service, conversation.displayName,
                                             conversation.group ? 43 : 45, QString()});
         for (int member : conversation.members)
@@ -178,7 +184,8 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
 {
     const PlannedMessage &plan = plan_.at(index);
     const CastConversation &conversation = castConversations().at(plan.conversation);
-    chatdb::RandomSequence random = chatdb::RandomSequence::forItem(options_.seed, 1'000'000 + quint64(index));
+    chatdb::RandomSequence random =
+        chatdb::RandomSequence::forItem(options_.seed, 1'000'000 + quint64(index));
     const bool fromMe = plan.sender < 0;
     const std::optional<chatdb::AppleNanos> unset =
         plan.nullUnsetDates ? std::nullopt : std::optional<chatdb::AppleNanos>(0);
@@ -193,7 +200,8 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     row.dateEdited = unset;
     row.dateRetracted = unset;
     row.service = conversation.service;
-    row.account = conversation.service == u"SMS" ? QStringLiteral("p:+15555550100") : QStringLiteral("E:owner@example.com");
+    row.account = conversation.service == u"SMS" ? QStringLiteral("p:+15555550100")
+                                                 : QStringLiteral("E:owner@example.com");
     if (conversation.hasChat && !plan.noChat)
         row.chats.append(chatRows_.at(plan.conversation));
     if (plan.inSharedChat)
@@ -234,7 +242,8 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
         QList<chatdb::EditVersion> history;
         const double sent = double(plan.date) / double(kSecond);
         for (qsizetype v = 0; v < versions.size(); ++v)
-            history.append({sent + 45.0 * double(v) + 0.25, versions.at(v), guid(QStringLiteral("edit"), index * 8 + v)});
+            history.append({sent + 45.0 * double(v) + 0.25, versions.at(v),
+                            guid(QStringLiteral("edit"), index * 8 + v)});
         row.summaryInfo = chatdb::editedSummaryInfo(history);
         row.dateEdited = plan.date + qint64(45 * (versions.size() - 1)) * kSecond;
         if (storage == TextStorage::TextOnly || storage == TextStorage::TextAndBody)
@@ -291,7 +300,8 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     const qint64 rowId = writer.addMessage(row);
     for (qint64 attachment : attachments)
         writer.attach(rowId, attachment);
-    for (int slot = plan.roleIndex; plan.role == MessageRole::Attachments && slot < plan.roleIndex + plan.roleCount; ++slot)
+    for (int slot = plan.roleIndex;
+         plan.role == MessageRole::Attachments && slot < plan.roleIndex + plan.roleCount; ++slot)
         slotMessages_[slot].append(rowId);
     if (plan.role == MessageRole::Link || plan.role == MessageRole::Forwarded)
         slotMessages_[plan.roleIndex].append(rowId);
@@ -324,7 +334,8 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     manifest_->item(entry);
 }
 
-qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatdb::AppleNanos date, bool outgoing)
+qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatdb::AppleNanos date,
+                                   bool outgoing)
 {
     if (const auto found = slotRows_.constFind(slot); found != slotRows_.constEnd())
         return *found;
@@ -332,7 +343,8 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
     const AttachmentAsset &asset = catalog_.assets.at(spec.asset);
     using Shape = AttachmentSlot::Shape;
     const QString attachmentGuid = guid(QStringLiteral("attachment"), slot);
-    const chatdb::AttachmentLocation location = chatdb::attachmentLocation(attachmentGuid, asset.transferName);
+    const chatdb::AttachmentLocation location =
+        chatdb::attachmentLocation(attachmentGuid, asset.transferName);
     const QString file = layout_.fileFor(location.storedFilename);
     const bool onDisk = spec.shape == Shape::Present || spec.shape == Shape::Anonymous;
     if (onDisk)
@@ -354,15 +366,16 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
     slotRows_.insert(slot, rowId);
 
     const QString kind = attachmentKindOf(asset.transferName);
-    QJsonObject entry{{QStringLiteral("rowid"), rowId},
-                      {QStringLiteral("guid"), attachmentGuid},
-                      {QStringLiteral("storedFilename"), optionalText(row.filename)},
-                      {QStringLiteral("file"), row.filename ? QJsonValue(QDir(layout_.root).relativeFilePath(file))
-                                                            : QJsonValue(QJsonValue::Null)},
-                      {QStringLiteral("mimeType"), optionalText(row.mimeType)},
-                      {QStringLiteral("transferName"), optionalText(row.transferName)},
-                      {QStringLiteral("kind"), kind.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(kind)},
-                      {QStringLiteral("asset"), spec.asset}};
+    QJsonObject entry{
+        {QStringLiteral("rowid"), rowId},
+        {QStringLiteral("guid"), attachmentGuid},
+        {QStringLiteral("storedFilename"), optionalText(row.filename)},
+        {QStringLiteral("file"),
+         row.filename ? QJsonValue(QDir(layout_.root).relativeFilePath(file)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("mimeType"), optionalText(row.mimeType)},
+        {QStringLiteral("transferName"), optionalText(row.transferName)},
+        {QStringLiteral("kind"), kind.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(kind)},
+        {QStringLiteral("asset"), spec.asset}};
     switch (spec.shape) {
     case Shape::Present:
     case Shape::Anonymous:
@@ -375,7 +388,8 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
         break;
     case Shape::Missing:
         entry.insert(QStringLiteral("state"), QStringLiteral("missing"));
-        entry.insert(QStringLiteral("read"), kind.isEmpty() ? QStringLiteral("unsupported") : QStringLiteral("missing"));
+        entry.insert(QStringLiteral("read"),
+                     kind.isEmpty() ? QStringLiteral("unsupported") : QStringLiteral("missing"));
         break;
     case Shape::NoFilename:
         entry.insert(QStringLiteral("state"), QStringLiteral("noFilename"));
@@ -422,7 +436,8 @@ void Generator::writeManifestTail()
 {
     manifest_->beginArray(QStringLiteral("attachments"));
     QList<int> rows = slotEntries_.keys();
-    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return slotRows_.value(a) < slotRows_.value(b); });
+    std::sort(rows.begin(), rows.end(),
+              [this](int a, int b) { return slotRows_.value(a) < slotRows_.value(b); });
     for (int slot : rows) {
         QJsonObject entry = slotEntries_.value(slot);
         entry.insert(QStringLiteral("messages"), slotMessages_.value(slot));
@@ -447,23 +462,28 @@ void Generator::writeManifestTail()
         QJsonArray members;
         for (int member : conversation.members)
             members.append(handleRows_.at(member));
-        manifest_->item({{QStringLiteral("label"), conversation.label},
-                         {QStringLiteral("group"), conversation.group},
-                         {QStringLiteral("chat"), chatRows_.at(i) ? QJsonValue(chatRows_.at(i)) : QJsonValue(QJsonValue::Null)},
-                         {QStringLiteral("chatIdentifier"), conversation.group ? QJsonValue(conversation.chatIdentifier)
-                                                                               : QJsonValue(castHandles().at(conversation.members.first()).address)},
-                         {QStringLiteral("displayName"), optionalText(conversation.displayName)},
-                         {QStringLiteral("service"), conversation.service},
-                         {QStringLiteral("handles"), members}});
+        manifest_->item(
+            {{QStringLiteral("label"), conversation.label},
+             {QStringLiteral("group"), conversation.group},
+             {QStringLiteral("chat"),
+              chatRows_.at(i) ? QJsonValue(chatRows_.at(i)) : QJsonValue(QJsonValue::Null)},
+             {QStringLiteral("chatIdentifier"),
+              conversation.group ? QJsonValue(conversation.chatIdentifier)
+                                 : QJsonValue(castHandles().at(conversation.members.first()).address)},
+             {QStringLiteral("displayName"), optionalText(conversation.displayName)},
+             {QStringLiteral("service"), conversation.service},
+             {QStringLiteral("handles"), members}});
     }
     manifest_->endArray();
 
     QJsonArray phones;
     for (const auto &entry : demo_contacts::kPhones)
-        phones.append(QJsonObject{{QStringLiteral("number"), std16(entry.address)}, {QStringLiteral("name"), std16(entry.name)}});
+        phones.append(QJsonObject{{QStringLiteral("number"), std16(entry.address)},
+                                  {QStringLiteral("name"), std16(entry.name)}});
     QJsonArray emails;
     for (const auto &entry : demo_contacts::kEmails)
-        emails.append(QJsonObject{{QStringLiteral("address"), std16(entry.address)}, {QStringLiteral("name"), std16(entry.name)}});
+        emails.append(QJsonObject{{QStringLiteral("address"), std16(entry.address)},
+                                  {QStringLiteral("name"), std16(entry.name)}});
     QJsonArray books;
     for (const CastAddressBook &book : castAddressBooks()) {
         QJsonArray cards;
@@ -475,17 +495,22 @@ void Generator::writeManifestTail()
                                      {QStringLiteral("organization"), card.organization},
                                      {QStringLiteral("phones"), QJsonArray::fromStringList(card.phones)},
                                      {QStringLiteral("emails"), QJsonArray::fromStringList(card.emails)}});
-        const QString file = (book.folder.isEmpty() ? QString() : book.folder + u'/') + QStringLiteral("AddressBook-v22.abcddb");
-        books.append(QJsonObject{{QStringLiteral("file"), QDir(layout_.root).relativeFilePath(layout_.addressBookFolder() + u'/' + file)},
-                                 {QStringLiteral("cards"), cards}});
+        const QString file = (book.folder.isEmpty() ? QString() : book.folder + u'/') +
+                             QStringLiteral("AddressBook-v22.abcddb");
+        books.append(
+            QJsonObject{{QStringLiteral("file"),
+                         QDir(layout_.root).relativeFilePath(layout_.addressBookFolder() + u'/' + file)},
+                        {QStringLiteral("cards"), cards}});
     }
     manifest_->field(QStringLiteral("contacts"), QJsonObject{{QStringLiteral("demoPhones"), phones},
                                                              {QStringLiteral("demoEmails"), emails},
                                                              {QStringLiteral("addressBooks"), books}});
-    manifest_->field(QStringLiteral("counts"), QJsonObject{{QStringLiteral("messages"), qint64(plan_.size())},
-                                                           {QStringLiteral("attachments"), qint64(slotRows_.size())},
-                                                           {QStringLiteral("files"), filesWritten_},
-                                                           {QStringLiteral("walMessages"), qint64(qMin<qsizetype>(plan_.size(), options_.walMessages))}});
+    manifest_->field(QStringLiteral("counts"),
+                     QJsonObject{{QStringLiteral("messages"), qint64(plan_.size())},
+                                 {QStringLiteral("attachments"), qint64(slotRows_.size())},
+                                 {QStringLiteral("files"), filesWritten_},
+                                 {QStringLiteral("walMessages"),
+                                  qint64(qMin<qsizetype>(plan_.size(), options_.walMessages))}});
 }
 
 } // namespace

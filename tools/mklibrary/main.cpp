@@ -38,13 +38,21 @@ int main(int argc, char **argv)
         "Writes a synthetic Messages library: OUT_DIR/Library/Messages/chat.db with its Attachments, "
         "the address books in OUT_DIR/Library/Application Support/AddressBook, and OUT_DIR/manifest.json."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("OUT_DIR"), QStringLiteral("Folder to write the library into."));
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed; equal seeds give equal libraries (default 1)."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("messages"), QStringLiteral("Number of messages (default 5000)."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("attachments"),
-                      QStringLiteral("Number of attachment rows (default 150, or 3 % of messages above 5000)."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("wal-messages"),
-                      QStringLiteral("Newest messages left in chat.db-wal, as in a running library (default 25)."), QStringLiteral("N")});
+    parser.addPositionalArgument(QStringLiteral("OUT_DIR"),
+                                 QStringLiteral("Folder to write the library into."));
+    parser.addOption({QStringLiteral("seed"),
+                      QStringLiteral("Seed; equal seeds give equal libraries (default 1)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("messages"), QStringLiteral("Number of messages (default 5000)."),
+                      QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("attachments"),
+         QStringLiteral("Number of attachment rows (default 150, or 3 % of messages above 5000)."),
+         QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("wal-messages"),
+         QStringLiteral("Newest messages left in chat.db-wal, as in a running library (default 25)."),
+         QStringLiteral("N")});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -54,9 +62,10 @@ int main(int argc, char **argv)
     qint64 seed = 1;
     qint64 attachments = -1;
     qint64 wal = options.walMessages;
-    if (!readNumber(parser, QStringLiteral("seed"), 0, seed) || !readNumber(parser, QStringLiteral("messages"), 1, options.messages)
-        || !readNumber(parser, QStringLiteral("attachments"), 0, attachments)
-        || !readNumber(parser, QStringLiteral("wal-messages"), 0, wal))
+    if (!readNumber(parser, QStringLiteral("seed"), 0, seed) ||
+        !readNumber(parser, QStringLiteral("messages"), 1, options.messages) ||
+        !readNumber(parser, QStringLiteral("attachments"), 0, attachments) ||
+        !readNumber(parser, QStringLiteral("wal-messages"), 0, wal))
         return 2;
     options.seed = quint64(seed);
     options.walMessages = int(wal);
@@ -67,9 +76,9 @@ int main(int argc, char **argv)
     timer.start();
     try {
         const mklibrary::GeneratorResult result = mklibrary::generateLibrary(options);
-        std::printf("%lld messages, %d attachments (%d files) in %.1f s\n%s\n%s\n", result.messages, result.attachments,
-                    result.filesWritten, double(timer.elapsed()) / 1000.0, qPrintable(result.database),
-                    qPrintable(result.manifest));
+        std::printf("%lld messages, %d attachments (%d files) in %.1f s\n%s\n%s\n", result.messages,
+                    result.attachments, result.filesWritten, double(timer.elapsed()) / 1000.0,
+                    qPrintable(result.database), qPrintable(result.manifest));
         return 0;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "larkvault-mklibrary: %s\n", error.what());

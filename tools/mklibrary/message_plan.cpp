@@ -21,7 +21,8 @@ void planConversation(quint64 seed, int index, qint64 count, QList<PlannedMessag
     const CastConversation &conversation = castConversations().at(index);
     chatdb::RandomSequence random = chatdb::RandomSequence::forItem(seed, 1000 + quint64(index));
     const chatdb::AppleNanos start = appleNanosOfYear(conversation.firstYear);
-    const chatdb::AppleNanos end = qMin(appleNanosOfYear(conversation.lastYear + 1), appleNanosOfYear(2025) + 181 * 86400 * kSecond);
+    const chatdb::AppleNanos end =
+        qMin(appleNanosOfYear(conversation.lastYear + 1), appleNanosOfYear(2025) + 181 * 86400 * kSecond);
     for (qint64 made = 0; made < count;) {
         chatdb::AppleNanos date = start + qint64(random.unit() * double(end - start));
         const qint64 session = qMin<qint64>(count - made, random.between(1, 12));
@@ -59,7 +60,8 @@ QList<qint64> messagesPerConversation(qint64 total)
 // Hands out messages for roles: each message gets at most one.
 class RolePicker {
 public:
-    RolePicker(QList<PlannedMessage> &plan, quint64 seed) : plan_(plan), random_(chatdb::RandomSequence::forItem(seed, 7))
+    RolePicker(QList<PlannedMessage> &plan, quint64 seed)
+        : plan_(plan), random_(chatdb::RandomSequence::forItem(seed, 7))
     {
         for (qsizetype i = 0; i < plan.size(); ++i)
             if (castConversations().at(plan.at(i).conversation).voice == CastConversation::Voice::Everyday)
@@ -164,7 +166,7 @@ QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentC
         const CastConversation &conversation = castConversations().at(m.conversation);
         const bool old = m.date < appleNanosOfYear(2020);
         const double draw = random.unit();
-        m.storage = draw < 0.2 ? TextStorage::BodyOnly
+        m.storage = draw < 0.2             ? TextStorage::BodyOnly
                     : (old && draw < 0.23) ? TextStorage::TextOnly
                                            : TextStorage::TextAndBody;
         m.noChat = conversation.hasChat && !conversation.group && m.sender >= 0 && random.chance(0.015);

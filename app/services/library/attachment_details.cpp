@@ -53,8 +53,8 @@ AttachmentDetails AttachmentDetailsReader::of(qint64 messageRowId)
     try {
         return read(messageRowId);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "DatabaseService: _getAttachmentDetails failed for message"
-                             << messageRowId << ":" << error.what();
+        qWarning().noquote() << "DatabaseService: _getAttachmentDetails failed for message" << messageRowId
+                             << ":" << error.what();
         return {};
     }
 }

@@ -25,13 +25,14 @@ void addFileFacts(AttachmentRecord &record)
 
 QList<AttachmentRecord> list(SQLite::Database &db, const std::optional<QString> &messagesFolder)
 {
-    SQLite::Statement statement(db, "SELECT a.ROWID AS attachment_rowid, MIN(m.ROWID) AS message_rowid, a.filename, "
-                                    "a.mime_type FROM attachment a "
-                                    "JOIN message_attachment_join maj ON maj.attachment_id = a.ROWID "
-                                    "JOIN message m ON m.ROWID = maj.message_id "
-                                    "WHERE a.filename IS NOT NULL AND a.filename != '' "
-                                    "AND (m.date_retracted IS NULL OR m.date_retracted = 0) "
-                                    "GROUP BY a.ROWID ORDER BY a.ROWID ASC");
+    SQLite::Statement statement(
+        db, "SELECT a.ROWID AS attachment_rowid, MIN(m.ROWID) AS message_rowid, a.filename, "
+            "a.mime_type FROM attachment a "
+            "JOIN message_attachment_join maj ON maj.attachment_id = a.ROWID "
+            "JOIN message m ON m.ROWID = maj.message_id "
+            "WHERE a.filename IS NOT NULL AND a.filename != '' "
+            "AND (m.date_retracted IS NULL OR m.date_retracted = 0) "
+            "GROUP BY a.ROWID ORDER BY a.ROWID ASC");
     QList<AttachmentRecord> records;
     while (statement.executeStep()) {
         AttachmentRecord record{

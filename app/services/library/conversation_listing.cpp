@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 // The listing is three grouped queries in principle (the person's own messages, the
@@ -48,12 +49,72 @@ struct ChatFacts {
     qint64 memberCount = 0; // distinct handles
 };
 
+// One message, kept small: a million of them are held at once.
 struct MessageFacts {
     qint64 rowid = 0;
-    std::optional<qint64> handle{};
-    std::optional<qint64> date{};
+    qint64 handle = 0;
+    qint64 date = 0;
+    bool hasHandle = false;
+    bool hasDate = false;
     bool inChat = false;
     bool inOneToOneChat = false; // a chat that is not a group, or a chat row that is missing
+
+    std::optional<qint64> optionalDate() const { return hasDate ? std::optional(date) : std::nullopt; }
+};
+
+// Every message's handle and date, found by row id: through a direct table over the row
+// id range when the ids are dense (AUTOINCREMENT ids are, unless most rows were deleted),
+// else by binary search over the rows sorted by id.
+class MessageTable {
+public:
+    explicit MessageTable(SQLite::Database &db)
+    {
+        SQLite::Statement statement(db, "SELECT ROWID, handle_id, date FROM message");
+        qint64 first = std::numeric_limits<qint64>::max();
+        qint64 last = std::numeric_limits<qint64>::min();
+        while (statement.executeStep()) {
+            MessageFacts message{.rowid = statement.getColumn(0).getInt64()};
+            const SQLite::Column handle = statement.getColumn(1);
+            const SQLite::Column date = statement.getColumn(2);
+            message.hasHandle = !handle.isNull();
+            message.handle = handle.getInt64();
+            message.hasDate = !date.isNull();
+            message.date = date.getInt64();
+            first = std::min(first, message.rowid);
+            last = std::max(last, message.rowid);
+            rows_.push_back(message);
+        }
+        const auto count = qint64(rows_.size());
+        if (count > 0 && count < std::numeric_limits<qint32>::max() && last - first < 4 * count + 1000000) {
+            first_ = first;
+            slots_.assign(size_t(last - first + 1), 0);
+            for (qint64 i = 0; i < count; ++i)
+                slots_[size_t(rows_[size_t(i)].rowid - first)] = qint32(i + 1);
+        } else {
+            std::sort(rows_.begin(), rows_.end(),
+                      [](const MessageFacts &a, const MessageFacts &b) { return a.rowid < b.rowid; });
+        }
+    }
+
+    const std::vector<MessageFacts> &rows() const { return rows_; }
+
+    MessageFacts *find(qint64 rowid)
+    {
+        if (!slots_.empty()) {
+            const qint64 at = rowid - first_;
+            if (at < 0 || at >= qint64(slots_.size()) || slots_[size_t(at)] == 0)
+                return nullptr;
+            return &rows_[size_t(slots_[size_t(at)] - 1)];
+        }
+        const auto found = std::lower_bound(rows_.begin(), rows_.end(), rowid,
+                                            [](const MessageFacts &m, qint64 id) { return m.rowid < id; });
+        return found != rows_.end() && found->rowid == rowid ? &*found : nullptr;
+    }
+
+private:
+    std::vector<MessageFacts> rows_;
+    std::vector<qint32> slots_;
+    qint64 first_ = 0;
 };
 
 // SQLite's LIKE 'chat%': only ASCII letters compare without case.
@@ -92,7 +153,8 @@ QHash<qint64, ChatFacts> readChats(SQLite::Database &db)
         chat.isGroup = isGroupIdentifier(chat.identifier);
         chats.insert(statement.getColumn(0).getInt64(), chat);
     }
-    SQLite::Statement members(db, "SELECT chat_id, COUNT(DISTINCT handle_id) FROM chat_handle_join GROUP BY chat_id");
+    SQLite::Statement members(
+        db, "SELECT chat_id, COUNT(DISTINCT handle_id) FROM chat_handle_join GROUP BY chat_id");
     while (members.executeStep()) {
         if (const auto chat = chats.find(members.getColumn(0).getInt64()); chat != chats.end())
             chat->memberCount = members.getColumn(1).getInt64();
@@ -100,35 +162,20 @@ QHash<qint64, ChatFacts> readChats(SQLite::Database &db)
     return chats;
 }
 
-std::vector<MessageFacts> readMessages(SQLite::Database &db)
-{
-    std::vector<MessageFacts> messages;
-    SQLite::Statement statement(db, "SELECT ROWID, handle_id, date FROM message");
-    while (statement.executeStep()) {
-        messages.push_back({statement.getColumn(0).getInt64(), LibrarySql::optionalInt(statement.getColumn(1)),
-                            LibrarySql::optionalInt(statement.getColumn(2))});
-    }
-    std::sort(messages.begin(), messages.end(),
-              [](const MessageFacts &a, const MessageFacts &b) { return a.rowid < b.rowid; });
-    return messages;
-}
-
 // Ties every chat_message_join row to its message and its chat.
-void joinChatsAndMessages(SQLite::Database &db, QHash<qint64, ChatFacts> &chats, std::vector<MessageFacts> &messages)
+void joinChatsAndMessages(SQLite::Database &db, QHash<qint64, ChatFacts> &chats, MessageTable &messages)
 {
     SQLite::Statement statement(db, "SELECT chat_id, message_id FROM chat_message_join");
     while (statement.executeStep()) {
-        const qint64 messageId = statement.getColumn(1).getInt64();
-        const auto message = std::lower_bound(messages.begin(), messages.end(), messageId,
-                                              [](const MessageFacts &m, qint64 id) { return m.rowid < id; });
-        if (message == messages.end() || message->rowid != messageId)
+        MessageFacts *message = messages.find(statement.getColumn(1).getInt64());
+        if (!message)
             continue;
         message->inChat = true;
         const auto chat = chats.find(statement.getColumn(0).getInt64());
         if (chat == chats.end() || !chat->isGroup)
             message->inOneToOneChat = true;
         if (chat != chats.end())
-            chat->messages.add(message->date);
+            chat->messages.add(message->optionalDate());
     }
 }
 
@@ -143,7 +190,7 @@ QList<HandleRow> readHandles(SQLite::Database &db)
     return handles;
 }
 
-QList<HandleRow> handlesWithOwnMessages(const QList<HandleRow> &handles, const std::vector<MessageFacts> &messages)
+QList<HandleRow> handlesWithOwnMessages(const QList<HandleRow> &handles, const MessageTable &messages)
 {
     struct Tally {
         LatestDate dates{};
@@ -152,11 +199,11 @@ QList<HandleRow> handlesWithOwnMessages(const QList<HandleRow> &handles, const s
     QHash<qint64, Tally> tallies;
     for (const HandleRow &handle : handles)
         tallies.insert(handle.rowid, {});
-    for (const MessageFacts &message : messages) {
-        const auto tally = message.handle ? tallies.find(*message.handle) : tallies.end();
+    for (const MessageFacts &message : messages.rows()) {
+        const auto tally = message.hasHandle ? tallies.find(message.handle) : tallies.end();
         if (tally == tallies.end())
             continue;
-        tally->dates.add(message.date);
+        tally->dates.add(message.optionalDate());
         tally->oneToOne = tally->oneToOne || !message.inChat || message.inOneToOneChat;
     }
     QList<HandleRow> rows;
@@ -195,9 +242,11 @@ QList<GroupRow> groupChats(const QHash<qint64, ChatFacts> &chats)
     QList<GroupRow> rows;
     for (auto chat = chats.cbegin(); chat != chats.cend(); ++chat) {
         if (chat->isGroup && chat->messages.hasRows && chat->memberCount > 1)
-            rows.append({chat.key(), *chat->identifier, chat->displayName, chat->service, chat->messages.value});
+            rows.append(
+                {chat.key(), *chat->identifier, chat->displayName, chat->service, chat->messages.value});
     }
-    std::sort(rows.begin(), rows.end(), [](const GroupRow &a, const GroupRow &b) { return a.rowid < b.rowid; });
+    std::sort(rows.begin(), rows.end(),
+              [](const GroupRow &a, const GroupRow &b) { return a.rowid < b.rowid; });
     sortNewestFirst(rows);
     return rows;
 }
@@ -254,19 +303,24 @@ QStringList membersOf(SQLite::Statement &statement, qint64 chatRowId)
 
 void addGroups(SQLite::Database &db, const QList<GroupRow> &groups, ConversationMap &map)
 {
-    SQLite::Statement members(db, "SELECT h.id FROM chat_handle_join chj JOIN handle h ON h.ROWID = chj.handle_id "
-                                  "WHERE chj.chat_id = ?");
+    SQLite::Statement members(
+        db, "SELECT h.id FROM chat_handle_join chj JOIN handle h ON h.ROWID = chj.handle_id "
+            "WHERE chj.chat_id = ?");
     for (const GroupRow &group : groups) {
         if (map.contains(group.identifier))
             continue;
         const QStringList participants = membersOf(members, group.rowid);
         std::optional<QString> displayName = group.displayName;
         if (!displayName || displayName->isEmpty())
-            displayName = participants.first(std::min<qsizetype>(3, participants.size())).join(QStringLiteral(", "));
-        map.add({.handle = {.id = group.identifier, .service = group.service, .displayName = displayName, .isGroup = true},
-                 .lastDate = AppleTimestamp::optionalDate(group.lastDate),
-                 .participants = participants,
-                 .chatRowId = group.rowid});
+            displayName =
+                participants.first(std::min<qsizetype>(3, participants.size())).join(QStringLiteral(", "));
+        Conversation conversation;
+        conversation.handle = {.id = group.identifier, .service = group.service, .isGroup = true};
+        conversation.handle.displayName = displayName;
+        conversation.lastDate = AppleTimestamp::optionalDate(group.lastDate);
+        conversation.participants = participants;
+        conversation.chatRowId = group.rowid;
+        map.add(std::move(conversation));
     }
 }
 
@@ -275,10 +329,11 @@ void addGroups(SQLite::Database &db, const QList<GroupRow> &groups, Conversation
 ListingRows readRows(SQLite::Database &db)
 {
     QHash<qint64, ChatFacts> chats = readChats(db);
-    std::vector<MessageFacts> messages = readMessages(db);
+    MessageTable messages(db);
     joinChatsAndMessages(db, chats, messages);
     const QList<HandleRow> handles = readHandles(db);
-    return {handlesWithOwnMessages(handles, messages), handlesWithOwnChats(handles, chats), groupChats(chats)};
+    return {handlesWithOwnMessages(handles, messages), handlesWithOwnChats(handles, chats),
+            groupChats(chats)};
 }
 
 QList<Conversation> list(SQLite::Database &db)

@@ -42,6 +42,8 @@ struct ListingRows {
     QList<HandleRow> ownMessages{}; // handles with a message in no chat or in a one-to-one chat
     QList<HandleRow> ownChats{};    // handles with a chat whose identifier is their address
     QList<GroupRow> groups{};
+
+    friend bool operator==(const ListingRows &, const ListingRows &) = default;
 };
 
 ListingRows readRows(SQLite::Database &db);

@@ -28,13 +28,16 @@ LibraryFileStamp::File stampOf(const QString &path, qint64 headerBytes)
     return file;
 }
 
-LibraryFingerprint query(SQLite::Database &db)
+} // namespace
+
+LibraryFingerprint FingerprintReader::query(SQLite::Database &db)
 {
     // One pass over the message table for both maxima; the row id maxima are index seeks.
-    SQLite::Statement statement(db, "SELECT (SELECT MAX(ROWID) FROM message), (SELECT MAX(ROWID) FROM attachment), "
-                                    "(SELECT COUNT(*) FROM attachment), e.latest_edit, e.latest_unsend FROM "
-                                    "(SELECT MAX(date_edited) AS latest_edit, MAX(date_retracted) AS latest_unsend "
-                                    "FROM message) e");
+    SQLite::Statement statement(
+        db, "SELECT (SELECT MAX(ROWID) FROM message), (SELECT MAX(ROWID) FROM attachment), "
+            "(SELECT COUNT(*) FROM attachment), e.latest_edit, e.latest_unsend FROM "
+            "(SELECT MAX(date_edited) AS latest_edit, MAX(date_retracted) AS latest_unsend "
+            "FROM message) e");
     statement.executeStep();
     using LibrarySql::optionalInt;
     return {.attachments = statement.getColumn(2).getInt64(),
@@ -43,8 +46,6 @@ LibraryFingerprint query(SQLite::Database &db)
             .newestAttachment = optionalInt(statement.getColumn(1)),
             .newestMessage = optionalInt(statement.getColumn(0))};
 }
-
-} // namespace
 
 LibraryFileStamp LibraryFileStamp::of(const QString &dbPath)
 {

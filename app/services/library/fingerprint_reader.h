@@ -2,6 +2,8 @@
 
 #include "models/library_fingerprint.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -38,6 +40,9 @@ public:
 
     // Throws on database errors.
     LibraryFingerprint read();
+
+    // The fingerprint as the library holds it now, in one pass over the message table.
+    static LibraryFingerprint query(SQLite::Database &db);
 
 private:
     QString dbPath_;

@@ -35,7 +35,7 @@ constexpr const char *kHitTables =
 std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<QString> text,
                                     std::optional<QString> attachmentInfo)
 {
-    using namespace LibrarySql;
+    using LibrarySql::optionalInt;
     const QString handle = LibrarySql::text(row.getColumn(4));
     const QString chat = LibrarySql::text(row.getColumn(6));
     if (handle.isEmpty() && chat.isEmpty())
@@ -49,7 +49,8 @@ std::optional<SearchResult> hitFrom(const SQLite::Statement &row, std::optional<
                         .handleId = handle,
                         .handleService = LibrarySql::text(row.getColumn(5)),
                         .conversationId = ConversationKey::of(chat, handle),
-                        .chatDisplayName = isGroup ? optionalText(row.getColumn(7)) : std::nullopt,
+                        .chatDisplayName =
+                            isGroup ? LibrarySql::optionalText(row.getColumn(7)) : std::nullopt,
                         .isEdited = edited && *edited != 0,
                         .attachmentInfo = std::move(attachmentInfo)};
 }
@@ -84,36 +85,97 @@ void blobContains(sqlite3_context *context, int, sqlite3_value **arguments)
         sqlite3_result_null(context);
         return;
     }
-    sqlite3_result_int(context, AttributedBodyParser::blobContainsAscii(view(arguments[0]), view(arguments[1])));
+    sqlite3_result_int(context,
+                       AttributedBodyParser::blobContainsAscii(view(arguments[0]), view(arguments[1])));
 }
 
-// Row ids of the candidates, newest first: texts matched by LIKE, and attributed bodies
-// that hold every needle's bytes. Only the two sort keys are sorted; full rows are read
-// for the few that are walked.
-SQLite::Statement candidates(SQLite::Database &db, const QStringList &needles, const SearchScopeCondition &scope,
-                             const DateBounds &bounds, bool attachmentsOnly)
-{
-    std::string likes;
-    std::string blobTests;
-    for (qsizetype i = 0; i < needles.size(); ++i) {
-        likes += std::string(i == 0 ? "" : " AND ") + "m.text LIKE ? ESCAPE '\\'";
-        blobTests += " AND lv_blob_contains(m.attributedBody, ?)";
+// One search: the conditions a candidate meets, and the walk that turns candidates into
+// hits, newest first, until there are 200.
+class SearchWalk {
+public:
+    SearchWalk(SQLite::Database &db, QStringList needles, const SearchScopeCondition &scope,
+               const DateBounds &bounds, bool attachmentsOnly)
+        : db_(db), needles_(std::move(needles)), attachmentsOnly_(attachmentsOnly),
+          row_(db, std::string("SELECT ") + kHitColumns + ", m.text, m.attributedBody" + kHitTables +
+                       " WHERE m.ROWID = ?"),
+          attachments_(db, std::nullopt)
+    {
+        // Texts matched by LIKE, and attributed bodies that hold every needle's bytes. This
+        // test comes first: it reads columns near the start of the row, and most rows fail
+        // it before the unsent date, far along the row, has to be read.
+        std::string likes;
+        std::string bodyTests;
+        for (qsizetype i = 0; i < needles_.size(); ++i) {
+            likes += std::string(i == 0 ? "" : " AND ") + "m.text LIKE ? ESCAPE '\\'";
+            bodyTests += " AND lv_blob_contains(m.attributedBody, ?)";
+        }
+        conditions_ = "((" + likes +
+                      ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + bodyTests +
+                      ")) AND " + kNotUnsent + scope.sql + bounds.condition();
+        if (attachmentsOnly)
+            conditions_ +=
+                " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
+        for (const QString &needle : needles_)
+            values_.append(likePattern(needle));
+        for (const QString &needle : needles_)
+            values_.append(needle);
+        values_ += scope.values;
+        bounds.appendTo(values_);
     }
-    std::string sql = std::string("SELECT m.ROWID FROM message m WHERE ") + kNotUnsent + scope.sql +
-                      bounds.condition();
-    if (attachmentsOnly)
-        sql += " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
-    sql += " AND ((" + likes + ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" +
-           blobTests + ")) ORDER BY m.date DESC, m.ROWID DESC";
-    SQLite::Statement statement(db, sql);
-    LibrarySql::Values values = scope.values;
-    bounds.appendTo(values);
-    for (const QString &needle : needles)
-        values.append(likePattern(needle));
-    for (const QString &needle : needles)
-        values.append(needle);
-    LibrarySql::bindAll(statement, values);
-    return statement;
+
+    bool isFull() const { return results_.size() >= kMaxResults; }
+    QList<SearchResult> take() { return std::move(results_); }
+
+    // Walks the candidates of one slice (a condition on m) from `table`. Only the row ids
+    // are sorted; full rows are read for the candidates walked.
+    void walk(const char *table, const std::string &slice, const LibrarySql::Values &sliceValues)
+    {
+        SQLite::Statement found(db_, std::string("SELECT m.ROWID FROM ") + table + " WHERE " + conditions_ +
+                                         slice + " ORDER BY m.date DESC, m.ROWID DESC");
+        LibrarySql::bindAll(found, values_ + sliceValues);
+        while (!isFull() && found.executeStep()) {
+            if (auto hit = hitFor(found.getColumn(0).getInt64()))
+                results_.append(std::move(*hit));
+        }
+    }
+
+private:
+    std::optional<SearchResult> hitFor(qint64 rowid)
+    {
+        row_.reset();
+        row_.bind(1, static_cast<int64_t>(rowid));
+        if (!row_.executeStep())
+            return std::nullopt;
+        const auto text = hitText(LibrarySql::optionalText(row_.getColumn(8)),
+                                  LibrarySql::optionalBytes(row_.getColumn(9)), needles_);
+        if (!text)
+            return std::nullopt;
+        std::optional<QString> attachmentInfo;
+        if (attachmentsOnly_)
+            attachmentInfo = attachments_.of(rowid).description;
+        return hitFrom(row_, MessageText::clean(*text), attachmentInfo);
+    }
+
+    SQLite::Database &db_;
+    QStringList needles_;
+    bool attachmentsOnly_;
+    std::string conditions_;
+    LibrarySql::Values values_;
+    SQLite::Statement row_;
+    AttachmentDetailsReader attachments_;
+    QList<SearchResult> results_;
+};
+
+// The date of the oldest of the newest `size` messages, when the library has more.
+std::optional<qint64> newestWindowStart(SQLite::Database &db, qint64 size)
+{
+    SQLite::Statement statement(db,
+                                "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
+                                "OFFSET ?");
+    statement.bind(1, static_cast<int64_t>(size - 1));
+    if (!statement.executeStep())
+        return std::nullopt;
+    return statement.getColumn(0).getInt64();
 }
 
 QSet<QString> conversationKeysWhere(SQLite::Database &db, const std::string &condition,
@@ -122,7 +184,8 @@ QSet<QString> conversationKeysWhere(SQLite::Database &db, const std::string &con
     QSet<QString> keys;
     for (const char *selection :
          {"SELECT DISTINCT h.id FROM message m JOIN handle h ON m.handle_id = h.ROWID WHERE ",
-          "SELECT DISTINCT c.chat_identifier FROM message m JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
+          "SELECT DISTINCT c.chat_identifier FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
+          "m.ROWID "
           "JOIN chat c ON c.ROWID = cmj.chat_id WHERE "}) {
         SQLite::Statement statement(db, selection + condition);
         LibrarySql::bindAll(statement, values);
@@ -149,14 +212,14 @@ QString likePattern(const QString &needle)
 void registerBlobTest(SQLite::Database &db)
 {
     const int status = sqlite3_create_function_v2(db.getHandle(), "lv_blob_contains", 2,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                                  blobContains, nullptr, nullptr, nullptr);
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                                  nullptr, blobContains, nullptr, nullptr, nullptr);
     if (status != SQLITE_OK)
         throw SQLite::Exception(db.getHandle(), status);
 }
 
-QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
-                                   bool attachmentsOnly)
+QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query,
+                                   const LibrarySearchScope &scope, bool attachmentsOnly, qint64 newestWindow)
 {
     const QStringList needles = SearchQuery::parse(query).needles();
     if (needles.isEmpty())
@@ -166,27 +229,22 @@ QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, c
     if (!condition)
         return {};
     registerBlobTest(db);
-    SQLite::Statement found = candidates(db, needles, *condition, DateBounds::of(scope.start, scope.end), attachmentsOnly);
-    SQLite::Statement row(db, std::string("SELECT ") + kHitColumns + ", m.text, m.attributedBody" + kHitTables +
-                                  " WHERE m.ROWID = ?");
-    AttachmentDetailsReader attachments(db, std::nullopt);
-    QList<SearchResult> results;
-    while (results.size() < kMaxResults && found.executeStep()) {
-        row.reset();
-        row.bind(1, found.getColumn(0).getInt64());
-        if (!row.executeStep())
-            continue;
-        const auto text = hitText(LibrarySql::optionalText(row.getColumn(8)),
-                                  LibrarySql::optionalBytes(row.getColumn(9)), needles);
-        if (!text)
-            continue;
-        std::optional<QString> attachmentInfo;
-        if (attachmentsOnly)
-            attachmentInfo = attachments.of(row.getColumn(0).getInt64()).description;
-        if (auto hit = hitFrom(row, MessageText::clean(*text), attachmentInfo))
-            results.append(std::move(*hit));
+    SearchWalk search(db, needles, *condition, DateBounds::of(scope.start, scope.end), attachmentsOnly);
+    // A frequent word fills the 200 from the newest messages, which the date index yields
+    // in order at once; a rare one needs every message, which a plain scan and a sort of
+    // the few hits read faster than the index. So a search of the whole library walks the
+    // newest messages first and scans the older ones only when it must. The two slices
+    // follow each other in the order, so the hits are the same.
+    const std::optional<qint64> windowStart =
+        condition->sql.empty() ? newestWindowStart(db, newestWindow) : std::nullopt;
+    if (!windowStart) {
+        search.walk("message m", {}, {});
+        return search.take();
     }
-    return results;
+    search.walk("message m", " AND m.date >= ?", {*windowStart});
+    if (!search.isFull())
+        search.walk("message m NOT INDEXED", " AND (m.date < ? OR m.date IS NULL)", {*windowStart});
+    return search.take();
 }
 
 QHash<qint64, SearchResult> messagesForAttachmentMatches(SQLite::Database &db, const QList<qint64> &rowIds,
@@ -200,9 +258,9 @@ QHash<qint64, SearchResult> messagesForAttachmentMatches(SQLite::Database &db, c
     QHash<qint64, SearchResult> hits;
     for (qsizetype from = 0; from < rowIds.size(); from += kChunk) {
         const QList<qint64> chunk = rowIds.mid(from, kChunk);
-        SQLite::Statement statement(db, std::string("SELECT ") + kHitColumns + kHitTables + " WHERE m.ROWID IN (" +
-                                            LibrarySql::placeholders(chunk.size()) + ") AND " + kNotUnsent +
-                                            condition->sql + bounds.condition());
+        SQLite::Statement statement(db, std::string("SELECT ") + kHitColumns + kHitTables +
+                                            " WHERE m.ROWID IN (" + LibrarySql::placeholders(chunk.size()) +
+                                            ") AND " + kNotUnsent + condition->sql + bounds.condition());
         LibrarySql::Values values = LibrarySql::idValues(chunk) + condition->values;
         bounds.appendTo(values);
         LibrarySql::bindAll(statement, values);
@@ -222,7 +280,8 @@ QSet<QString> conversationIdsWithAttachments(SQLite::Database &db, const std::op
     bounds.appendTo(values);
     return conversationKeysWhere(
         db,
-        std::string("EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID) AND ") +
+        std::string(
+            "EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID) AND ") +
             kNotUnsent + bounds.condition(),
         values);
 }

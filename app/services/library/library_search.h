@@ -18,9 +18,11 @@
 namespace LibrarySearch {
 
 // Messages holding every word and phrase of the query (in the text, or in the text
-// decoded from the attributed body), newest first, at most 200.
-QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query, const LibrarySearchScope &scope,
-                                   bool attachmentsOnly);
+// decoded from the attributed body), newest first, at most 200. A search of the whole
+// library walks the newest `newestWindow` messages before it scans the older ones.
+QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query,
+                                   const LibrarySearchScope &scope, bool attachmentsOnly,
+                                   qint64 newestWindow = 20000);
 
 // Which of the given messages fall inside the scope, as hits without text.
 QHash<qint64, SearchResult> messagesForAttachmentMatches(SQLite::Database &db, const QList<qint64> &rowIds,

@@ -15,7 +15,8 @@ namespace MessagePaging {
 
 namespace {
 
-QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, const MessagePageRequest &request)
+QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection,
+                      const MessagePageRequest &request)
 {
     SQLite::Statement statement(db, selection.sql + MessageSelection::orderBy(request.newestFirst) +
                                         " LIMIT ? OFFSET ?");
@@ -59,8 +60,7 @@ std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return std::nullopt;
-    SQLite::Statement statement(db, "SELECT rid FROM (" + selection->sql + ")" +
-                                        MessageSelection::orderBy(newestFirst));
+    SQLite::Statement statement(db, selection->sql + MessageSelection::orderBy(newestFirst));
     LibrarySql::bindAll(statement, selection->values);
     for (qint64 position = 0; statement.executeStep(); ++position) {
         if (statement.getColumn(0).getInt64() == messageRowId)

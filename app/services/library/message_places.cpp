@@ -27,10 +27,12 @@ QHash<qint64, MessagePlace> of(SQLite::Database &db, const QList<qint64> &rowIds
         while (statement.executeStep()) {
             const qint64 rowid = statement.getColumn(0).getInt64();
             const QString handle = LibrarySql::text(statement.getColumn(2));
-            places.insert(rowid, {.conversationId = ConversationKey::of(LibrarySql::text(statement.getColumn(3)), handle),
-                                  .handleId = handle,
-                                  .date = AppleTimestamp::optionalDate(LibrarySql::optionalInt(statement.getColumn(1))),
-                                  .rowid = rowid});
+            places.insert(
+                rowid,
+                {.conversationId = ConversationKey::of(LibrarySql::text(statement.getColumn(3)), handle),
+                 .handleId = handle,
+                 .date = AppleTimestamp::optionalDate(LibrarySql::optionalInt(statement.getColumn(1))),
+                 .rowid = rowid});
         }
     }
     return places;

@@ -40,7 +40,8 @@ std::optional<Message> MessageRowReader::read(qint64 rowid)
     message.rowid = row.getColumn(0).getInt64();
     message.date = AppleTimestamp::messageDate(optionalInt(row.getColumn(1)));
     message.isFromMe = optionalInt(row.getColumn(2)) == 1;
-    message.text = MessageText::clean(messageText(optionalText(row.getColumn(3)), optionalBytes(row.getColumn(4))));
+    message.text =
+        MessageText::clean(messageText(optionalText(row.getColumn(3)), optionalBytes(row.getColumn(4))));
     const AttachmentDetails details = attachments_.of(message.rowid);
     message.attachmentInfo = details.description;
     message.attachmentPath = details.path;

@@ -17,7 +17,8 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
     MessageSelection selection;
     if (range.isGroup && range.chatRowId) {
         selection.isGroup = true;
-        selection.sql = std::string("SELECT DISTINCT") + kChatRows + "WHERE cmj.chat_id = ?" + bounds.condition();
+        selection.sql =
+            std::string("SELECT DISTINCT") + kChatRows + "WHERE cmj.chat_id = ?" + bounds.condition();
         selection.values.append(*range.chatRowId);
         bounds.appendTo(selection.values);
         return selection;

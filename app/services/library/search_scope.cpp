@@ -2,7 +2,8 @@
 
 #include "services/library/conversation_rows.h"
 
-std::optional<SearchScopeCondition> SearchScopeCondition::of(SQLite::Database &db, const LibrarySearchScope &scope)
+std::optional<SearchScopeCondition> SearchScopeCondition::of(SQLite::Database &db,
+                                                             const LibrarySearchScope &scope)
 {
     using LibrarySql::idValues;
     using LibrarySql::placeholders;
@@ -22,9 +23,10 @@ std::optional<SearchScopeCondition> SearchScopeCondition::of(SQLite::Database &d
     if (!handles.isEmpty())
         condition.sql += handleTest;
     if (!chats.isEmpty()) {
-        condition.sql += std::string(handles.isEmpty() ? "" : " OR ") +
-                         "m.ROWID IN (SELECT cmj.message_id FROM chat_message_join cmj WHERE cmj.chat_id IN (" +
-                         placeholders(chats.size()) + "))";
+        condition.sql +=
+            std::string(handles.isEmpty() ? "" : " OR ") +
+            "m.ROWID IN (SELECT cmj.message_id FROM chat_message_join cmj WHERE cmj.chat_id IN (" +
+            placeholders(chats.size()) + "))";
     }
     condition.sql += ")";
     return condition;

@@ -1,5 +1,7 @@
 #include "models/search_query.h"
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,7 +46,8 @@ TEST(SearchQueryTest, HasQuoteKnowsTheFourMarks)
 {
     for (const QString &text : QStringList{"a\"b", u"\u201C"_qs, u"x\u201D"_qs, u"\u201E"_qs})
         EXPECT_TRUE(SearchQuery::hasQuote(text)) << text.toStdString();
-    for (const QString &text : QStringList{"", "it's", u"\u2018single\u2019"_qs, u"\u00ABguillemets\u00BB"_qs})
+    for (const QString &text :
+         QStringList{"", "it's", u"\u2018single\u2019"_qs, u"\u00ABguillemets\u00BB"_qs})
         EXPECT_FALSE(SearchQuery::hasQuote(text)) << text.toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "services/attributed_body_parser.h"
 
+#include "support/qt_print.h"
 #include "typedstream_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ TEST(AttributedBodyParserTest, DecodesTheStringOfRealisticBlobs)
         "hello",
         "Line one\nLine two\r\nthree",
         "caf\xc3\xa9 \xf0\x9f\x98\x80 photo \xef\xbf\xbc",
-        repeated("a medium text ", 300),   // 0x81 length
-        repeated("a long text ", 70000),   // 0x82 length
+        repeated("a medium text ", 300), // 0x81 length
+        repeated("a long text ", 70000), // 0x82 length
     };
     for (const QByteArray &text : texts)
         EXPECT_EQ(AttributedBodyParser::extractText(attributedBody(text)), QString::fromUtf8(text.trimmed()))
@@ -41,25 +42,32 @@ TEST(AttributedBodyParserTest, FollowsTheMarkerRules)
         QByteArray blob;
         std::optional<QString> expected;
     } cases[] = {
-        {"one-byte length, cut at the attribute runs", ns + bytes({0x01, 0x2b, 0x05}) + "hello" + kRuns, "hello"},
-        // The 16-bit length's high byte (0x01) opens the range and is cleaned away.
+        {"one-byte length, cut at the attribute runs", ns + bytes({0x01, 0x2b, 0x05}) + "hello" + kRuns,
+         "hello"},
+        // The whole length field is skipped, whatever the length it claims.
         {"0x81 length", ns + bytes({0x01, 0x2b, 0x81, 0x2c, 0x01}) + "text" + kRuns, "text"},
         {"0x82 length", ns + bytes({0x01, 0x2b, 0x82, 0x70, 0x11, 0x01, 0x00}) + "text" + kRuns, "text"},
+        // From 8,192 bytes on the high byte is printable (0x27 is "'") and must not open the text.
+        {"0x81 length of 10,080 bytes",
+         ns + bytes({0x01, 0x2b, 0x81, 0x60, 0x27}) + repeated("a longer text ", 10080) + kRuns,
+         QString::fromLatin1(repeated("a longer text ", 10080).trimmed())},
         {"start marker as the last two bytes", ns + bytes({0x01, 0x2b}), std::nullopt},
         {"no class name", bytes({0x01, 0x2b, 0x05}) + "hello" + kRuns, std::nullopt},
         {"start marker only before the class name", bytes({0x01, 0x2b, 0x05}) + "hello" + ns, std::nullopt},
         {"no start marker", ns + "hello", std::nullopt},
         {"tabs removed, line breaks kept", ns + bytes({0x01, 0x2b, 0x07}) + "a\tb\nc\rd" + kRuns, "ab\nc\rd"},
         {"outer spaces trimmed", ns + bytes({0x01, 0x2b, 0x07}) + "  hi   " + kRuns, "hi"},
-        {"trailing control bytes dropped without markers", ns + bytes({0x01, 0x2b, 0x03}) + "abc" + bytes({0x0c, 0x01}),
-         "abc"},
-        {"NSDictionary before the runs ends the text", ns + bytes({0x01, 0x2b, 0x05}) + "helloNSDictionary" + kRuns,
-         "hello"},
-        {"NSAttributed before the runs ends the text", ns + bytes({0x01, 0x2b, 0x05}) + "helloNSAttributedX" + kRuns,
-         "hello"},
-        {"a marker right at the start does not count", ns + bytes({0x01, 0x2b, 0x0c}) + "NSDictionaryabc", "NSDictionaryabc"},
+        {"trailing control bytes dropped without markers",
+         ns + bytes({0x01, 0x2b, 0x03}) + "abc" + bytes({0x0c, 0x01}), "abc"},
+        {"NSDictionary before the runs ends the text",
+         ns + bytes({0x01, 0x2b, 0x05}) + "helloNSDictionary" + kRuns, "hello"},
+        {"NSAttributed before the runs ends the text",
+         ns + bytes({0x01, 0x2b, 0x05}) + "helloNSAttributedX" + kRuns, "hello"},
+        {"a marker right at the start does not count", ns + bytes({0x01, 0x2b, 0x0c}) + "NSDictionaryabc",
+         "NSDictionaryabc"},
         {"only undecodable bytes give empty text", ns + bytes({0x01, 0x2b, 0x00}) + kRuns, ""},
-        {"undecodable archive bytes removed", ns + bytes({0x01, 0x2b, 0x02}) + "ok" + bytes({0xff, 0x92}) + kRuns, "ok"},
+        {"undecodable archive bytes removed",
+         ns + bytes({0x01, 0x2b, 0x02}) + "ok" + bytes({0xff, 0x92}) + kRuns, "ok"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AttributedBodyParser::extractText(c.blob), c.expected) << c.name;

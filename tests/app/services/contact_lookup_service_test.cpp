@@ -3,6 +3,7 @@
 #include "models/demo_contacts.h"
 #include "services/folder_grant.h"
 #include "support/event_loop.h"
+#include "support/qt_print.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,6 +31,7 @@ void writeBook(const QString &path, const QList<Person> &people, bool withEmails
 {
     QDir().mkpath(QFileInfo(path).path());
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("PRAGMA synchronous = OFF");
     db.exec("CREATE TABLE ZABCDRECORD (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, ZFIRSTNAME VARCHAR, "
             "ZMIDDLENAME VARCHAR, ZLASTNAME VARCHAR, ZNICKNAME VARCHAR, ZORGANIZATION VARCHAR)");
     db.exec("CREATE TABLE ZABCDPHONENUMBER (Z_PK INTEGER PRIMARY KEY, ZOWNER INTEGER, ZFULLNUMBER VARCHAR, "
@@ -46,8 +48,9 @@ void writeBook(const QString &path, const QList<Person> &people, bool withEmails
     int owner = 0;
     for (const Person &person : people) {
         ++owner;
-        SQLite::Statement record(db, "INSERT INTO ZABCDRECORD (Z_PK, Z_ENT, ZFIRSTNAME, ZLASTNAME, ZORGANIZATION) "
-                                     "VALUES (?, 22, ?, ?, ?)");
+        SQLite::Statement record(
+            db, "INSERT INTO ZABCDRECORD (Z_PK, Z_ENT, ZFIRSTNAME, ZLASTNAME, ZORGANIZATION) "
+                "VALUES (?, 22, ?, ?, ?)");
         record.bind(1, owner);
         bindText(record, 2, person.first);
         bindText(record, 3, person.last);
@@ -56,7 +59,8 @@ void writeBook(const QString &path, const QList<Person> &people, bool withEmails
         const std::pair<const char *, QStringList> numbersAndAddresses[] = {
             {"INSERT INTO ZABCDPHONENUMBER (ZOWNER, ZFULLNUMBER, ZLABEL) VALUES (?1, ?2, '_$!<Mobile>!$_')",
              person.phones},
-            {"INSERT INTO ZABCDEMAILADDRESS (ZOWNER, ZADDRESS, ZADDRESSNORMALIZED) VALUES (?1, ?2, lower(?2))",
+            {"INSERT INTO ZABCDEMAILADDRESS (ZOWNER, ZADDRESS, ZADDRESSNORMALIZED) VALUES (?1, ?2, "
+             "lower(?2))",
              person.emails},
         };
         for (const auto &[sql, values] : numbersAndAddresses) {
@@ -109,15 +113,15 @@ TEST(ContactLookupServiceTest, MatchesEmailsDigitsAndUnambiguousSuffixes)
         const char *handle;
         std::optional<QString> name;
     } cases[] = {
-        {"+491712345678", "Anna Berg"},        // national form with trunk zero, same last 8 digits
-        {"+12025550143", "Ann Lee"},           // exact digits win over the ambiguous suffix
+        {"+491712345678", "Anna Berg"}, // national form with trunk zero, same last 8 digits
+        {"+12025550143", "Ann Lee"},    // exact digits win over the ambiguous suffix
         {"442025550143", "Bob Stone"},
-        {"+33 2 2555 0143", std::nullopt},      // only the shared suffix: ambiguous
-        {"1234", std::nullopt},                 // short code
+        {"+33 2 2555 0143", std::nullopt}, // only the shared suffix: ambiguous
+        {"1234", std::nullopt},            // short code
         {"55501", "Five Digits"},
         {"+16175550110", "Harbor Street Dental"},
         {"+13105550101", "Cher"},
-        {"+19995550000", std::nullopt},         // a record without any name
+        {"+19995550000", std::nullopt}, // a record without any name
         {"nobody@example.com", std::nullopt},
         {"PRIYA.raman@example.COM", "Priya Raman"},
         {"someone@example.com", std::nullopt},
@@ -134,7 +138,8 @@ TEST(ContactLookupServiceTest, ReadsEverySourceReadOnlyAndTheLaterFileWins)
     writeBook(main, {{"Old", "Name", nullptr, {"+1 415 555 0172"}, {"shared@example.com"}},
                      {"Only", "Main", nullptr, {"+1 212 555 0100"}}});
     writeBook(bookIn(folder.filePath("Sources/A")), {{"New", "Name", nullptr, {"+1 (415) 555-0172"}}});
-    writeBook(bookIn(folder.filePath("Sources/B")), {{"Last", "Source", nullptr, {}, {"Shared@Example.com"}}});
+    writeBook(bookIn(folder.filePath("Sources/B")),
+              {{"Last", "Source", nullptr, {}, {"Shared@Example.com"}}});
     writeBook(bookIn(folder.filePath("Sources/C")), {{"No", "Emails", nullptr, {"+1 303 555 0199"}}}, false);
     QDir().mkpath(folder.filePath("Sources/D"));
     QFile corrupt(bookIn(folder.filePath("Sources/D")));
@@ -193,8 +198,7 @@ TEST_F(ContactLookupLoadTest, LoadReadsTheHomeAddressBook)
 {
     ContactLookupService contacts;
     ASSERT_TRUE(waitFor(contacts.load()));
-    EXPECT_EQ(contacts.nameForHandle(text(demo_contacts::kPhones[0].address)),
-              QString("Real Person"));
+    EXPECT_EQ(contacts.nameForHandle(text(demo_contacts::kPhones[0].address)), QString("Real Person"));
 }
 
 TEST_F(ContactLookupLoadTest, DemoSeedNamesTheDemoPeopleAndBlocksLoading)
@@ -206,11 +210,9 @@ TEST_F(ContactLookupLoadTest, DemoSeedNamesTheDemoPeopleAndBlocksLoading)
     ASSERT_TRUE(waitFor(contacts.load()));
 
     for (const auto &entry : demo_contacts::kPhones)
-        EXPECT_EQ(contacts.nameForHandle("+1" + text(entry.address)),
-                  text(entry.name));
+        EXPECT_EQ(contacts.nameForHandle("+1" + text(entry.address)), text(entry.name));
     for (const auto &entry : demo_contacts::kEmails)
-        EXPECT_EQ(contacts.nameForHandle(text(entry.address).toUpper()),
-                  text(entry.name));
+        EXPECT_EQ(contacts.nameForHandle(text(entry.address).toUpper()), text(entry.name));
 }
 
 } // namespace

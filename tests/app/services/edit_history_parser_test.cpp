@@ -1,6 +1,7 @@
 #include "services/edit_history_parser.h"
 
 #include "plist_fixture.h"
+#include "support/qt_print.h"
 #include "typedstream_fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ namespace {
 
 plist_t version(double seconds, const QByteArray &text)
 {
-    return pf::dict({{"d", pf::real(seconds)}, {"t", pf::data(attributedBody(text))}, {"bcg", pf::string("p:0/G")}});
+    return pf::dict(
+        {{"d", pf::real(seconds)}, {"t", pf::data(attributedBody(text))}, {"bcg", pf::string("p:0/G")}});
 }
 
 QByteArray summary(plist_t versions)
@@ -30,8 +32,8 @@ QStringList textsOf(const QList<EditHistoryEntry> &entries)
 
 TEST(EditHistoryParserTest, ReadsEveryVersionInOrder)
 {
-    const QByteArray bytes =
-        summary(pf::array({version(7.0e8, "first"), version(7.0e8 + 30, "second"), version(7.0e8 + 60, "third")}));
+    const QByteArray bytes = summary(
+        pf::array({version(7.0e8, "first"), version(7.0e8 + 30, "second"), version(7.0e8 + 60, "third")}));
     EXPECT_EQ(textsOf(EditHistoryParser::parse(bytes)), QStringList({"first", "second", "third"}));
 }
 

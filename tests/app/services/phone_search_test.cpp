@@ -1,5 +1,7 @@
 #include "services/phone_search.h"
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,25 +21,26 @@ TEST(PhoneSearchTest, MatchesNumbersWhateverTheirForm)
         QString query;
         bool expected;
     } cases[] = {
-        {"+4930123456789", "030 1234 56789", true},      // trunk zero typed, country code stored
-        {"030123456789", "+49 30 1234 56789", true},     // country code typed, trunk zero stored
+        {"+4930123456789", "030 1234 56789", true},  // trunk zero typed, country code stored
+        {"030123456789", "+49 30 1234 56789", true}, // country code typed, trunk zero stored
         {"+14155550172", "555-0172", true},
-        {"+14155550172", "555", true},                   // a fragment of 3 digits
-        {"+14155550172", "55", false},                   // too few digits
-        {"+14155550172", "415 555 O172", false},         // a letter
+        {"+14155550172", "555", true},           // a fragment of 3 digits
+        {"+14155550172", "55", false},           // too few digits
+        {"+14155550172", "415 555 O172", false}, // a letter
         {"+14155550172", u"\u00e9 4155550172"_qs, false},
         {"+14155550172", "\"4155550172\"", false},
         {"+14155550172", u"\u201E4155550172"_qs, false},
-        {"someone@example.com", "123", false},          // no digits stored
-        {"12345", "+1 12345 999", false},                // short stored numbers are not found inside
+        {"someone@example.com", "123", false}, // no digits stored
+        {"12345", "+1 12345 999", false},      // short stored numbers are not found inside
         {"123456", "9912345699", false},
-        {"1234567", "991234567", true},                  // seven digits are
+        {"1234567", "991234567", true}, // seven digits are
         {"12345", "234", true},
         {"+1 (415) 555-0172", "(415) 555-0172", true},
         {"+14155550172", "415 555 0199", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PhoneSearch::matches(c.address, c.query), c.expected) << c.address << " / " << c.query.toStdString();
+        EXPECT_EQ(PhoneSearch::matches(c.address, c.query), c.expected)
+            << c.address << " / " << c.query.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "plist_fixture.h"
 #include "services/plist_xml.h"
+#include "support/qt_print.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,7 +39,8 @@ QByteArray hoppingArchive(int hops)
     plist_array_append_item(objects, pf::dict({{"originalURL", pf::uid(3)}, {"URL", pf::uid(2)}}));
     plist_array_append_item(objects, pf::string("https://shallow.example/"));
     for (int hop = 0; hop < hops; ++hop)
-        plist_array_append_item(objects, pf::dict({{"NS.base", pf::uid(0)}, {"NS.relative", pf::uid(uint64_t(4 + hop))}}));
+        plist_array_append_item(
+            objects, pf::dict({{"NS.base", pf::uid(0)}, {"NS.relative", pf::uid(uint64_t(4 + hop))}}));
     plist_array_append_item(objects, pf::string("https://deep.example/"));
     return pf::toBinary(pf::dict({{"$objects", objects}}));
 }
@@ -73,16 +75,19 @@ TEST(SharedLinkTest, FindsTheAddressByReference)
         std::optional<QString> expected;
     } cases[] = {
         {"originalURL wins over an earlier URL",
-         archive({pf::string("$null"), pf::dict({{"URL", pf::uid(3)}}), pf::dict({{"originalURL", pf::uid(4)}}),
-                  pf::string("https://url.example/"), pf::string("https://original.example/")}),
+         archive({pf::string("$null"), pf::dict({{"URL", pf::uid(3)}}),
+                  pf::dict({{"originalURL", pf::uid(4)}}), pf::string("https://url.example/"),
+                  pf::string("https://original.example/")}),
          "https://original.example/"},
         {"NSURL through NS.relative",
          archive({pf::string("$null"), pf::dict({{"URL", pf::uid(2)}}),
-                  pf::dict({{"NS.base", pf::uid(0)}, {"NS.relative", pf::uid(3)}}), pf::string(" http://a.example/x ")}),
+                  pf::dict({{"NS.base", pf::uid(0)}, {"NS.relative", pf::uid(3)}}),
+                  pf::string(" http://a.example/x ")}),
          "http://a.example/x"},
         {"NS.base when NS.relative leads nowhere",
          archive({pf::string("$null"), pf::dict({{"URL", pf::uid(2)}}),
-                  pf::dict({{"NS.relative", pf::uid(40)}, {"NS.base", pf::uid(3)}}), pf::string("https://base.example/")}),
+                  pf::dict({{"NS.relative", pf::uid(40)}, {"NS.base", pf::uid(3)}}),
+                  pf::string("https://base.example/")}),
          "https://base.example/"},
         {"a reference outside the table is ignored",
          archive({pf::string("$null"), pf::dict({{"originalURL", pf::uid(9)}, {"URL", pf::uid(2)}}),
@@ -92,13 +97,16 @@ TEST(SharedLinkTest, FindsTheAddressByReference)
          archive({pf::string("$null"), pf::dict({{"originalURL", pf::uid(2)}, {"URL", pf::uid(3)}}),
                   pf::string("ftp://files.example/"), pf::string("https://web.example/")}),
          "https://web.example/"},
-        {"no address at all", archive({pf::string("$null"), pf::dict({{"URL", pf::uid(2)}}), pf::string("mailto:a@b.c")}),
+        {"no address at all",
+         archive({pf::string("$null"), pf::dict({{"URL", pf::uid(2)}}), pf::string("mailto:a@b.c")}),
          std::nullopt},
         {"unreferenced address found as a plain string",
-         archive({pf::string("$null"), pf::dict({{"title", pf::string("A page")}}), pf::string("https://loose.example/")}),
+         archive({pf::string("$null"), pf::dict({{"title", pf::string("A page")}}),
+                  pf::string("https://loose.example/")}),
          "https://loose.example/"},
         {"no object table, plain string",
-         pf::toBinary(pf::dict({{"kind", pf::string("link")}, {"where", pf::string("  http://plain.example/ ")}})),
+         pf::toBinary(
+             pf::dict({{"kind", pf::string("link")}, {"where", pf::string("  http://plain.example/ ")}})),
          "http://plain.example/"},
         {"one NSURL hop", hoppingArchive(1), "https://deep.example/"},
         {"three NSURL hops", hoppingArchive(3), "https://deep.example/"},
@@ -115,11 +123,13 @@ TEST(SharedLinkTest, ReadsXmlReferencesAndRejectsMalformedXml)
                                          "<string>https://integer.example/</string></array></dict></plist>";
     EXPECT_EQ(SharedLink::urlFromPlistXml(integerReferences), QString("https://integer.example/"));
     // The first "$objects" key not followed by an array is passed over.
-    const QByteArray secondTable = "<plist><dict><key>$objects</key><string>x</string><key>$objects</key><array>"
-                                   "<dict><key>URL</key><integer>1</integer></dict><string>http://second.example/</string>"
-                                   "</array></dict></plist>";
+    const QByteArray secondTable =
+        "<plist><dict><key>$objects</key><string>x</string><key>$objects</key><array>"
+        "<dict><key>URL</key><integer>1</integer></dict><string>http://second.example/</string>"
+        "</array></dict></plist>";
     EXPECT_EQ(SharedLink::urlFromPlistXml(secondTable), QString("http://second.example/"));
-    EXPECT_EQ(SharedLink::urlFromPlistXml("<plist><dict><key>URL</key><string>https://x.example/"), std::nullopt);
+    EXPECT_EQ(SharedLink::urlFromPlistXml("<plist><dict><key>URL</key><string>https://x.example/"),
+              std::nullopt);
 }
 
 TEST(SharedLinkTest, ExtractsFromPayloadFiles)
@@ -131,9 +141,9 @@ TEST(SharedLinkTest, ExtractsFromPayloadFiles)
         file.write(bytes);
         return file.fileName();
     };
-    const QString payload = write("A.pluginPayloadAttachment",
-                                  archive({pf::string("$null"), pf::dict({{"URL", pf::uid(2)}}),
-                                           pf::string("https://file.example/")}));
+    const QString payload = write(
+        "A.pluginPayloadAttachment",
+        archive({pf::string("$null"), pf::dict({{"URL", pf::uid(2)}}), pf::string("https://file.example/")}));
     const QString junk = write("B.pluginPayloadAttachment", "not a property list");
 
     EXPECT_EQ(SharedLink::extractUrl(payload), QString("https://file.example/"));

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What `larkvault export …` was asked to do.
+struct ExportCommandOptions {
+    QString dbPath{};
+    std::optional<QString> conversation{}; // absent with --all
+    QString format{};                      // txt, csv, html or pdf
+    std::optional<QDate> from{};
+    std::optional<QDate> to{};
+    bool oldestFirst = false;
+    QString out{};    // one conversation: the file
+    QString outDir{}; // --all: the folder
+
+    // The arguments after "export"; absent with the reason when they do not make a
+    // complete request.
+    static std::optional<ExportCommandOptions> parse(const QStringList &arguments, QString *error);
+    static QString usage();
+};

@@ -1,0 +1,150 @@
+#include "message_list_model.h"
+
+#include "services/image_utils.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename T> QVariant orNull(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+bool sameRows(QList<Message>::const_iterator from, QList<Message>::const_iterator to,
+              QList<Message>::const_iterator other)
+{
+    return std::equal(from, to, other, [](const Message &a, const Message &b) { return a.rowid == b.rowid; });
+}
+
+} // namespace
+
+void MessageListModel::update(const QList<Message> &messages, bool newestFirst,
+                              std::optional<qint64> focusRowId)
+{
+    QList<Message> rows = messages;
+    if (newestFirst)
+        std::reverse(rows.begin(), rows.end());
+    const qsizetype added = rows.size() - m_rows.size();
+    const bool grows = newestFirst == m_newestFirst && !m_rows.isEmpty() && added > 0;
+    const std::optional<qint64> oldFocus = m_focusRowId;
+    m_newestFirst = newestFirst;
+    m_focusRowId = focusRowId;
+    if (grows && sameRows(m_rows.cbegin(), m_rows.cend(), rows.cbegin() + added)) {
+        beginInsertRows({}, 0, int(added - 1));
+        m_rows = rows;
+        endInsertRows();
+        changedRow(added); // the old first row may no longer start its day
+    } else if (grows && sameRows(m_rows.cbegin(), m_rows.cend(), rows.cbegin())) {
+        beginInsertRows({}, int(m_rows.size()), int(rows.size() - 1));
+        m_rows = rows;
+        endInsertRows();
+    } else if (rows.size() != m_rows.size() || !sameRows(m_rows.cbegin(), m_rows.cend(), rows.cbegin())) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    } else {
+        m_rows = rows;
+    }
+    if (oldFocus != focusRowId) {
+        changedRow(rowOf(oldFocus));
+        changedRow(rowOf(focusRowId));
+    }
+}
+
+qsizetype MessageListModel::rowOf(std::optional<qint64> rowId) const
+{
+    if (!rowId)
+        return -1;
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [&](const Message &message) { return message.rowid == *rowId; });
+    return found == m_rows.cend() ? -1 : found - m_rows.cbegin();
+}
+
+void MessageListModel::changedRow(qsizetype row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const QModelIndex changed = index(int(row));
+    emit dataChanged(changed, changed);
+}
+
+bool MessageListModel::startsDay(qsizetype row) const
+{
+    return row == 0 ||
+           m_rows.at(row).date.toLocalTime().date() != m_rows.at(row - 1).date.toLocalTime().date();
+}
+
+int MessageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Message &message = m_rows.at(index.row());
+    switch (role) {
+    case RowIdRole:
+        return message.rowid;
+    case Qt::DisplayRole:
+    case TextRole:
+        return message.displayText();
+    case IsFromMeRole:
+        return message.isFromMe;
+    case DateRole:
+        return message.date;
+    case SenderNameRole:
+        return orNull(message.senderName);
+    case SenderHandleRole:
+        return orNull(message.senderHandle);
+    case AttachmentPathRole:
+        return orNull(message.attachmentPath);
+    case AttachmentInfoRole:
+        return orNull(message.attachmentInfo);
+    case IsImageRole:
+        return ImageUtils::isImagePath(message.attachmentPath);
+    case IsEditedRole:
+        return message.isEdited();
+    case DateEditedRole:
+        return orNull(message.dateEdited);
+    case EditHistoryRole: {
+        QStringList texts;
+        for (const EditHistoryEntry &entry : message.editHistory.value_or(QList<EditHistoryEntry>()))
+            texts.append(entry.text);
+        return texts;
+    }
+    case IsUnsentRole:
+        return message.isUnsent();
+    case SharedLinkUrlRole:
+        return orNull(message.sharedLinkUrl);
+    case IsFocusedRole:
+        return m_focusRowId == message.rowid;
+    case StartsDayRole:
+        return startsDay(index.row());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const
+{
+    return {{RowIdRole, "rowId"},
+            {TextRole, "text"},
+            {IsFromMeRole, "isFromMe"},
+            {DateRole, "date"},
+            {SenderNameRole, "senderName"},
+            {SenderHandleRole, "senderHandle"},
+            {AttachmentPathRole, "attachmentPath"},
+            {AttachmentInfoRole, "attachmentInfo"},
+            {IsImageRole, "isImage"},
+            {IsEditedRole, "isEdited"},
+            {DateEditedRole, "dateEdited"},
+            {EditHistoryRole, "editHistory"},
+            {IsUnsentRole, "isUnsent"},
+            {SharedLinkUrlRole, "sharedLinkUrl"},
+            {IsFocusedRole, "isFocused"},
+            {StartsDayRole, "startsDay"}};
+}

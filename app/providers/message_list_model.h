@@ -1,0 +1,56 @@
+#pragma once
+
+#include "models/message.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The loaded messages in display order (newest at the top when newest first), with
+// the layout facts a bubble needs. A page added at either end is inserted there, so
+// the rows already on screen stay where they are.
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by MessageListProvider")
+public:
+    enum Role {
+        RowIdRole = Qt::UserRole + 1,
+        TextRole, // the text to show; empty for an unsent message
+        IsFromMeRole,
+        DateRole,
+        SenderNameRole,   // group conversations only, else null
+        SenderHandleRole, // group conversations only, else null
+        AttachmentPathRole,
+        AttachmentInfoRole,
+        IsImageRole,
+        IsEditedRole,
+        DateEditedRole,
+        EditHistoryRole, // earlier texts, oldest first
+        IsUnsentRole,
+        SharedLinkUrlRole,
+        IsFocusedRole,
+        StartsDayRole, // the first row of its local day in display order
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Messages oldest first, as the holder keeps them.
+    void update(const QList<Message> &messages, bool newestFirst, std::optional<qint64> focusRowId);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    bool startsDay(qsizetype row) const;
+    qsizetype rowOf(std::optional<qint64> rowId) const;
+    void changedRow(qsizetype row);
+
+    QList<Message> m_rows; // display order
+    bool m_newestFirst = true;
+    std::optional<qint64> m_focusRowId;
+};

@@ -1,0 +1,361 @@
+#include "message_list_provider.h"
+
+#include "models/exhibit_identity.h"
+#include "services/contact_lookup_service.h"
+#include "services/diagnostics_log.h"
+#include "services/image_utils.h"
+#include "settled.h"
+
+#include <QDebug>
+#include <QTime>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QDateTime> startOfDay(const std::optional<QDate> &date)
+{
+    return date ? std::optional<QDateTime>(QDateTime(*date, QTime(0, 0))) : std::nullopt;
+}
+
+std::optional<QDate> dateOf(const QVariant &value)
+{
+    const QDate date = value.toDate();
+    return value.isValid() && !value.isNull() && date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+std::optional<qint64> chatIdOf(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return value.isValid() && !value.isNull() && ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+void failed(const char *what, const QString &event, const std::exception_ptr &error)
+{
+    const LoggedError logged = CaughtError::logged(error);
+    qWarning().noquote() << "MessageListProvider:" << what << "failed:" << logged.text;
+    DiagnosticsLog::failure(event, logged);
+}
+
+} // namespace
+
+MessageListProvider::MessageListProvider(std::shared_ptr<const MessageLibrary> library,
+                                         const ContactLookupService *contacts, QObject *parent)
+    : QObject(parent), m_library(std::move(library)), m_contacts(contacts)
+{
+}
+
+ConversationRange MessageListProvider::rangeFor(const OpenConversation &conversation) const
+{
+    return {.key = conversation.handleId,
+            .chatRowId = conversation.chatId,
+            .isGroup = conversation.isGroup,
+            .start = startOfDay(m_dateFrom),
+            .end = startOfDay(m_dateTo)};
+}
+
+QFuture<QList<Message>> MessageListProvider::fetch(int offset, int limit) const
+{
+    return m_library->getMessages(rangeFor(*m_conversation),
+                                  {.limit = limit, .offset = offset, .newestFirst = m_newestFirst},
+                                  m_contacts);
+}
+
+void MessageListProvider::publish()
+{
+    m_model.update(m_messages, m_newestFirst, m_focusRowId);
+    emit changed();
+}
+
+void MessageListProvider::replaceWindow(const OpenConversation &conversation)
+{
+    m_conversation = conversation;
+    m_isLoading = true;
+    m_isLoadingMore = false;
+    m_isLoadingNewer = false;
+    m_loadError.reset();
+    m_messages.clear();
+    m_targetMissing = false;
+    // Pages of the old window will never arrive here.
+    m_moreWaiters.finishAll();
+    m_newerWaiters.finishAll();
+}
+
+QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,
+                                                const QStringList &participantHandles)
+{
+    return load({handleId, chatIdOf(chatId), isGroup, participantHandles});
+}
+
+QFuture<void> MessageListProvider::load(const OpenConversation &conversation)
+{
+    const quint64 generation = ++m_generation;
+    replaceWindow(conversation);
+    m_windowStart = 0;
+    m_loadedUntil = 0;
+    m_hasMore = true;
+    m_focusRowId.reset();
+    m_highlightQuery.reset();
+    m_scrollTargetRowId.reset();
+    publish();
+    return whenSettled(fetch(0, kPageSize), this, [this, generation](const Settled<QList<Message>> &page) {
+        if (generation != m_generation)
+            return;
+        if (page.ok()) {
+            m_messages = *page.value;
+            m_loadedUntil = int(m_messages.size());
+            m_hasMore = m_messages.size() == kPageSize;
+        } else {
+            failed("load", QStringLiteral("messages.load_failed"), page.error);
+            m_loadError = CaughtError::text(page.error);
+            m_messages.clear();
+        }
+        m_isLoading = false;
+        publish();
+    });
+}
+
+QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messageRowId,
+                                          const QVariant &chatId, bool isGroup,
+                                          const QStringList &participantHandles,
+                                          const QVariant &highlightQuery)
+{
+    const std::optional<QString> highlight = highlightQuery.isValid() && !highlightQuery.isNull()
+                                                 ? std::optional<QString>(highlightQuery.toString())
+                                                 : std::nullopt;
+    return open({handleId, chatIdOf(chatId), isGroup, participantHandles}, messageRowId, highlight);
+}
+
+QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qint64 messageRowId,
+                                        const std::optional<QString> &highlightQuery)
+{
+    const quint64 generation = ++m_generation;
+    m_isLoading = true;
+    emit changed();
+    const auto positioned = [this, conversation, messageRowId, highlightQuery,
+                             generation](const Settled<std::optional<qint64>> &position) {
+        if (generation != m_generation)
+            return QFuture<void>(QtFuture::makeReadyFuture());
+        if (!position.ok()) {
+            failed("open at", QStringLiteral("messages.open_at_failed"), position.error);
+            m_isLoading = false;
+            emit changed();
+            return QFuture<void>(QtFuture::makeReadyFuture());
+        }
+        if (!*position.value) {
+            // Deleted, or outside the date range: open at the anchor end instead.
+            QFuture<void> loaded = load(conversation);
+            const quint64 loadGeneration = m_generation;
+            return thenOn(loaded, this, [this, loadGeneration] {
+                if (loadGeneration != m_generation)
+                    return;
+                m_targetMissing = true;
+                emit changed();
+            });
+        }
+        replaceWindow(conversation);
+        m_focusRowId = messageRowId;
+        m_scrollTargetRowId = messageRowId;
+        m_highlightQuery = highlightQuery;
+        const int start = std::max<int>(int(**position.value) - kAheadOfTarget, 0);
+        m_windowStart = start;
+        m_loadedUntil = start;
+        publish();
+        return whenSettled(fetch(start, kPageSize), this,
+                           [this, generation, start](const Settled<QList<Message>> &page) {
+                               if (generation != m_generation)
+                                   return;
+                               if (page.ok()) {
+                                   m_messages = *page.value;
+                                   m_windowStart = start;
+                                   m_loadedUntil = start + int(m_messages.size());
+                                   m_hasMore = m_messages.size() == kPageSize;
+                               } else {
+                                   failed("open at", QStringLiteral("messages.open_at_failed"), page.error);
+                                   m_loadError = CaughtError::text(page.error);
+                                   m_messages.clear();
+                               }
+                               m_isLoading = false;
+                               publish();
+                           });
+    };
+    return whenSettled(m_library->positionOfMessage(rangeFor(conversation), messageRowId, m_newestFirst),
+                       this, positioned)
+        .unwrap();
+}
+
+QFuture<void> MessageListProvider::loadMore()
+{
+    if (m_isLoadingMore)
+        return m_moreWaiters.add();
+    if (!m_hasMore || !m_conversation)
+        return QtFuture::makeReadyFuture();
+    const quint64 generation = m_generation;
+    m_isLoadingMore = true;
+    emit changed();
+    QFuture<void> finished = m_moreWaiters.add();
+    whenSettled(fetch(m_loadedUntil, kPageSize), this,
+                [this, generation](const Settled<QList<Message>> &page) {
+                    if (generation != m_generation)
+                        return;
+                    if (page.ok()) {
+                        // Away from the anchor end: older messages when newest first, newer ones otherwise.
+                        m_messages = m_newestFirst ? *page.value + m_messages : m_messages + *page.value;
+                        m_loadedUntil += int(page.value->size());
+                        m_hasMore = page.value->size() == kPageSize;
+                    } else {
+                        failed("load more", QStringLiteral("messages.load_more_failed"), page.error);
+                    }
+                    m_isLoadingMore = false;
+                    publish();
+                    m_moreWaiters.finishAll();
+                });
+    return finished;
+}
+
+QFuture<void> MessageListProvider::loadNewer()
+{
+    if (m_isLoadingNewer)
+        return m_newerWaiters.add();
+    if (m_windowStart <= 0 || !m_conversation)
+        return QtFuture::makeReadyFuture();
+    const quint64 generation = m_generation;
+    const int newStart = std::max(m_windowStart - kPageSize, 0);
+    m_isLoadingNewer = true;
+    emit changed();
+    QFuture<void> finished = m_newerWaiters.add();
+    whenSettled(fetch(newStart, m_windowStart - newStart), this,
+                [this, generation, newStart](const Settled<QList<Message>> &page) {
+                    if (generation != m_generation)
+                        return;
+                    if (page.ok()) {
+                        m_messages = m_newestFirst ? m_messages + *page.value : *page.value + m_messages;
+                        m_windowStart = newStart;
+                    } else {
+                        failed("load newer", QStringLiteral("messages.load_newer_failed"), page.error);
+                    }
+                    m_isLoadingNewer = false;
+                    publish();
+                    m_newerWaiters.finishAll();
+                });
+    return finished;
+}
+
+QFuture<void> MessageListProvider::loadAll()
+{
+    const auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> finished = done->future();
+    loadAllNewer(done, m_generation);
+    return finished;
+}
+
+void MessageListProvider::loadAllNewer(const std::shared_ptr<QPromise<void>> &done, quint64 generation)
+{
+    if (generation != m_generation || m_windowStart <= 0) {
+        loadAllMore(done, generation);
+        return;
+    }
+    const int before = m_windowStart;
+    thenOn(loadNewer(), this, [this, done, generation, before] {
+        if (m_windowStart == before)
+            loadAllMore(done, generation);
+        else
+            loadAllNewer(done, generation);
+    });
+}
+
+void MessageListProvider::loadAllMore(const std::shared_ptr<QPromise<void>> &done, quint64 generation)
+{
+    if (generation != m_generation || !m_hasMore) {
+        done->finish();
+        return;
+    }
+    const int before = m_loadedUntil;
+    thenOn(loadMore(), this, [this, done, generation, before] {
+        if (m_loadedUntil == before)
+            done->finish();
+        else
+            loadAllMore(done, generation);
+    });
+}
+
+void MessageListProvider::setNewestFirst(bool newestFirst)
+{
+    if (newestFirst == m_newestFirst)
+        return;
+    m_newestFirst = newestFirst;
+    if (!m_conversation) {
+        emit changed();
+        return;
+    }
+    // The focused message stays centred, now counted from the other end.
+    if (m_focusRowId)
+        open(*m_conversation, *m_focusRowId, m_highlightQuery);
+    else
+        load(*m_conversation);
+}
+
+QFuture<void> MessageListProvider::setDateRange(const QVariant &from, const QVariant &to)
+{
+    m_dateFrom = dateOf(from);
+    m_dateTo = dateOf(to);
+    if (!m_conversation)
+        return QtFuture::makeReadyFuture();
+    return load(*m_conversation);
+}
+
+QFuture<void> MessageListProvider::clearDateRange()
+{
+    return setDateRange({}, {});
+}
+
+std::optional<MessageTally> MessageListProvider::totalMessageCount() const
+{
+    if (!m_conversation)
+        return std::nullopt;
+    return m_library->countMessages(rangeFor(*m_conversation));
+}
+
+int MessageListProvider::imageCount() const
+{
+    return int(std::count_if(m_messages.cbegin(), m_messages.cend(), [](const Message &message) {
+        return ImageUtils::isImagePath(message.attachmentPath);
+    }));
+}
+
+QList<QPair<QString, QString>> MessageListProvider::participantIdentities() const
+{
+    QList<QPair<QString, QString>> identities;
+    for (const QString &handle : participantHandles())
+        identities.append({handle, m_contacts ? m_contacts->nameForHandle(handle).value_or(handle) : handle});
+    return identities;
+}
+
+QStringList MessageListProvider::participants() const
+{
+    QStringList formatted;
+    for (const auto &[handle, name] : participantIdentities())
+        formatted.append(ExhibitIdentity::format(name, handle));
+    return formatted;
+}
+
+QList<Message> MessageListProvider::sortedMessages(bool newestFirst) const
+{
+    if (!newestFirst)
+        return m_messages;
+    QList<Message> reversed = m_messages;
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
+}
+
+QVariant MessageListProvider::chatIdValue() const
+{
+    return m_conversation && m_conversation->chatId ? QVariant(*m_conversation->chatId) : QVariant();
+}
+
+QVariant MessageListProvider::scrollTargetRowIdValue() const
+{
+    return m_scrollTargetRowId ? QVariant(*m_scrollTargetRowId) : QVariant();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/conversation_matches.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The search hits grouped by conversation, conversation with the newest hit first.
+// A hit is a map with rowId, text, isFromMe, date, handleId, handleService,
+// conversationId, chatDisplayName, isEdited and attachmentInfo (absent values null).
+class SearchMatchesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by SearchProvider")
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        HitsRole, // every hit, newest first
+        HitCountRole,
+        InAttachmentsRole, // hits found only through an attachment
+        FirstHitRole,
+        FirstHitFileRole, // {snippet, source} when the first hit came from a file, else null
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setMatches(const QList<ConversationMatches> &matches);
+    const QList<ConversationMatches> &matches() const { return m_matches; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    static QVariantMap hitMap(const SearchResult &hit);
+
+private:
+    QList<ConversationMatches> m_matches;
+};

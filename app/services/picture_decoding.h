@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Reads pictures in process: Qt's image readers (with the image-format plug-ins) for
+// most kinds, libheif for HEIC/HEIF. Safe on any thread.
+class PictureDecoding {
+public:
+    // The picture upright (stored orientation applied), its longer side reduced to at
+    // most maxSide pixels and never enlarged. A null image on failure, with the reason
+    // in error.
+    static QImage decode(const QString &path, int maxSide, QString *error);
+
+    // The displayed size after the same reduction, read from the file's header
+    // without decoding; invalid when the file is not a picture that can be read.
+    static QSize probe(const QString &path, int maxSide);
+
+    // Transparency laid on white, as a format without alpha needs it.
+    static QImage flattened(const QImage &image);
+    // Encodes in memory; empty on failure. JPEG gets the flattened picture.
+    static QByteArray encode(const QImage &image, const char *format, int quality = -1);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "services/library_requests.h"
+
+#include <QList>
+#include <QString>
+
+// What the paging benchmarks read: the one-to-one conversation of the benchmark library
+// whose size is closest to 20,000 messages, with the rows behind it.
+struct PagingTarget {
+    ConversationRange range{};
+    qint64 messages = 0;
+    QList<qint64> handleIds{};
+    QList<qint64> chatIds{};
+    qint64 oldestRowId = 0; // the far end of the newest-first order
+
+    static const PagingTarget &get();
+};
+
+// "1,2,3": ids for the floors' SQL text.
+QByteArray idList(const QList<qint64> &ids);

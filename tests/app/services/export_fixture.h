@@ -1,0 +1,121 @@
+#pragma once
+
+// A small one-to-one conversation covering what exports must write: edits and edit
+// histories, an unsent message, shared links with and without an address,
+// attachments with read texts, U+FFFC, tab/CR/LF/backslash, markup, emoji, a
+// picture and a date filter.
+#include "services/export_request.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace export_fixture {
+
+inline QDateTime at(int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+inline QList<EditHistoryEntry> history(std::initializer_list<const char *> texts)
+{
+    QList<EditHistoryEntry> entries;
+    for (const char *text : texts)
+        entries.append({QString::fromUtf8(text)});
+    return entries;
+}
+
+// The picture of message 9, written into the folder.
+inline QString writePicture(const QTemporaryDir &folder)
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 220));
+    const QString path = folder.filePath(QStringLiteral("IMG_2.png"));
+    image.save(path, "PNG");
+    return path;
+}
+
+inline QList<Message> messages(const QString &picturePath)
+{
+    return {
+        {.rowid = 1, .text = QString::fromUtf8("Hi there \xF0\x9F\x91\x8B"), .date = at(5, 9, 15)},
+        {.rowid = 2,
+         .text = "Edited text",
+         .isFromMe = true,
+         .date = at(5, 9, 16, 30),
+         .dateEdited = at(5, 9, 20),
+         .editHistory = history({"First try", "Edited text"})},
+        {.rowid = 3,
+         .text = "Third version",
+         .date = at(5, 10, 0),
+         .dateEdited = at(5, 10, 30),
+         .editHistory = history({"One", "Two", "Third version"})},
+        {.rowid = 4,
+         .text = "secret",
+         .isFromMe = true,
+         .date = at(5, 11, 0),
+         .dateEdited = at(5, 11, 0, 30),
+         .dateRetracted = at(5, 11, 1)},
+        {.rowid = 5,
+         .text = QString::fromUtf8("Look at this \xEF\xBF\xBC"),
+         .date = at(5, 12, 0),
+         .attachmentInfo = "File: ABC.pluginPayloadAttachment",
+         .attachmentPath = "/att/ABC.pluginPayloadAttachment",
+         .sharedLinkUrl = "https://example.com/a?b=1&c=2"},
+        {.rowid = 6,
+         .text = QString::fromUtf8("\xEF\xBF\xBC"),
+         .isFromMe = true,
+         .date = at(6, 8, 0),
+         .attachmentInfo = "XYZ.pluginPayloadAttachment",
+         .attachmentPath = "/att/XYZ.pluginPayloadAttachment"},
+        {.rowid = 7,
+         .text = "Here is the scan",
+         .date = at(6, 8, 5),
+         .attachmentInfo = "File: scan.pdf",
+         .attachmentPath = "/att/scan.pdf"},
+        {.rowid = 8,
+         .text = "Tab\there\r\nCR LF and back\\slash, \"quoted\" <b>bold</b>",
+         .isFromMe = true,
+         .date = at(6, 8, 10)},
+        {.rowid = 9,
+         .text = QString::fromUtf8("\xEF\xBF\xBC"),
+         .date = at(6, 8, 12),
+         .attachmentInfo = "File: IMG_2.png",
+         .attachmentPath = picturePath},
+        {.rowid = 10, .date = at(6, 8, 20)},
+    };
+}
+
+inline QList<ExportedAttachment> attachments(const QString &picturePath)
+{
+    return {
+        {7, "/att/scan.pdf", IndexState::indexed, "Line one\nLine two\nLine three\n",
+         AttachmentTextSource::pdfOcr},
+        {7, "/att/IMG_1.jpeg", IndexState::indexed, "Photo words", AttachmentTextSource::imageOcr},
+        {7, "/att/gone.docx", IndexState::missing, std::nullopt, std::nullopt},
+        {5, "/att/ABC.pluginPayloadAttachment", IndexState::unsupported, std::nullopt, std::nullopt},
+        {9, picturePath, IndexState::pending, std::nullopt, std::nullopt},
+    };
+}
+
+inline ExportRequest request(const QString &picturePath)
+{
+    return {
+        .texts = ExportAttachmentTexts::of(attachments(picturePath)),
+        .handleId = "+15551234567",
+        .displayName = "Ana Lima",
+        .dateTo = at(6, 0, 0),
+        .dateFrom = at(5, 0, 0),
+        .messages = messages(picturePath),
+        .participants = {"Ana Lima (+15551234567)"},
+    };
+}
+
+// Month and weekday names in the documents are US English.
+inline void useUsEnglish()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+} // namespace export_fixture
