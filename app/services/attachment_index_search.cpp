@@ -2,6 +2,7 @@
 #include "attachment_index_database.h"
 
 #include "models/search_query.h"
+#include "services/library/library_search.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -37,15 +38,6 @@ QStringList piecesOf(const QString &text)
 QString quoted(const QString &term)
 {
     return QLatin1Char('"') + term + QLatin1Char('"');
-}
-
-QString likeContaining(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 struct Phrase {
@@ -92,7 +84,7 @@ QFuture<QList<AttachmentHit>> AttachmentIndexService::search(const QString &quer
     for (const Phrase &phrase : phrases) {
         terms.append(quoted(phrase.pieces.join(QLatin1Char(' '))));
         conditions += " AND " + dashesAsHyphen() + " LIKE ? ESCAPE '\\'";
-        patterns.append(likeContaining(phrase.text));
+        patterns.append(LibrarySearch::likePattern(phrase.text));
     }
     const QString match = terms.join(QStringLiteral(" AND "));
 

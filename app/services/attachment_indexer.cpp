@@ -105,7 +105,7 @@ public:
                 listing_(), [self](const QList<AttachmentRecord> &list) { self->prepare(list, false); },
                 [self](const std::exception_ptr &error) { self->startFailed(error); });
         } catch (...) {
-            startFailed(std::current_exception());
+            startFailed(unwrapped(std::current_exception()));
         }
         return promise_.future();
     }
