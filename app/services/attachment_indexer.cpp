@@ -1,5 +1,6 @@
 #include "attachment_indexer.h"
 
+#include "caught_error.h"
 #include "content_hash.h"
 #include "diagnostics_log.h"
 #include "index_state_error.h"
@@ -10,38 +11,10 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QPromise>
-#include <QUnhandledException>
-
-#include <cxxabi.h>
 
 #include <memory>
-#include <typeinfo>
 
 namespace {
-
-// QtConcurrent wraps errors that are not QExceptions; the inner one is what happened.
-std::exception_ptr unwrapped(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QUnhandledException &wrapper) {
-        if (wrapper.exception())
-            return wrapper.exception();
-    } catch (...) {
-    }
-    return error;
-}
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return errorTypeName(error);
-    }
-}
 
 bool isIndexUnusable(const std::exception_ptr &error)
 {
@@ -68,7 +41,7 @@ template <typename T, typename Next, typename Fail> void after(QFuture<T> future
                 next(done.result());
             }
         } catch (...) {
-            fail(unwrapped(std::current_exception()));
+            fail(CaughtError::unwrapped(std::current_exception()));
         }
     });
 }
@@ -105,7 +78,7 @@ public:
                 listing_(), [self](const QList<AttachmentRecord> &list) { self->prepare(list, false); },
                 [self](const std::exception_ptr &error) { self->startFailed(error); });
         } catch (...) {
-            startFailed(unwrapped(std::current_exception()));
+            startFailed(CaughtError::unwrapped(std::current_exception()));
         }
         return promise_.future();
     }
@@ -119,7 +92,7 @@ private:
                 self->startFailed(error);
                 return;
             }
-            qWarning().noquote() << "AttachmentIndexer: index unusable, rebuilding:" << describe(error);
+            qWarning().noquote() << "AttachmentIndexer: index unusable, rebuilding:" << CaughtError::text(error);
             self->index_.deleteIndex();
             self->rebuilt_ = true;
             self->prepare(list, true);
@@ -182,14 +155,14 @@ private:
             self->readNext();
         };
         const auto readerFailed = [store](const std::exception_ptr &error) {
-            qWarning().noquote() << "AttachmentIndexer: reader failed:" << errorTypeName(error);
+            qWarning().noquote() << "AttachmentIndexer: reader failed:" << CaughtError::logged(error).typeName;
             store(AttachmentReadOutcome::of(AttachmentReadKind::couldNotOpen));
         };
         QFuture<AttachmentReadOutcome> reading;
         try {
             reading = reader_(attachment.path);
         } catch (...) {
-            readerFailed(unwrapped(std::current_exception()));
+            readerFailed(CaughtError::unwrapped(std::current_exception()));
             return;
         }
         after(reading, store, readerFailed);
@@ -283,13 +256,13 @@ private:
 
     void startFailed(const std::exception_ptr &error)
     {
-        qWarning().noquote() << "AttachmentIndexer: could not start:" << describe(error);
+        qWarning().noquote() << "AttachmentIndexer: could not start:" << CaughtError::text(error);
         finish({false, false, false, 0, 0, elapsed(), false, error});
     }
 
     void runFailed(const std::exception_ptr &error)
     {
-        qWarning().noquote() << "AttachmentIndexer: run failed:" << describe(error);
+        qWarning().noquote() << "AttachmentIndexer: run failed:" << CaughtError::text(error);
         finish({false, false, first_, 0, 0, elapsed(), false, error});
     }
 
@@ -343,18 +316,6 @@ private:
 };
 
 } // namespace
-
-QString errorTypeName(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return LoggedError::readableTypeName(typeid(e).name());
-    } catch (...) {
-        const std::type_info *type = abi::__cxa_current_exception_type();
-        return type ? LoggedError::readableTypeName(type->name()) : QStringLiteral("unknown");
-    }
-}
 
 QFuture<IndexRunReport> AttachmentIndexer::run(OnBatch onBatch, OnStart onStart, ShouldStop shouldStop) const
 {

@@ -29,9 +29,6 @@ struct IndexRunReport {
     std::exception_ptr error; // what ended the run early; null otherwise
 };
 
-// The type of an error as the console and the log name it.
-QString errorTypeName(const std::exception_ptr &error);
-
 // One indexing run: sync the index with the library's attachments, read the pending
 // ones in batches (newest first), store them with their fingerprints, mark the first
 // pass, then fingerprint rows that still lack one. Runs on the application's event

@@ -1,6 +1,7 @@
 #include "services/attachment_indexer.h"
 
 #include "index_fixture.h"
+#include "services/caught_error.h"
 #include "services/content_hash.h"
 #include "services/index_state_error.h"
 
@@ -258,7 +259,7 @@ TEST_F(AttachmentIndexerTest, SaveFailureEndsTheRunAndKeepsEarlierBatches)
     EXPECT_TRUE(report.first);
     EXPECT_EQ(report.read, 0);
     ASSERT_TRUE(report.error);
-    EXPECT_EQ(errorTypeName(report.error), "SQLite::Exception");
+    EXPECT_EQ(CaughtError::logged(report.error).typeName, "SQLite::Exception");
     const IndexProgress progress = await(index.progress());
     EXPECT_EQ(progress.indexed, 25);
     EXPECT_EQ(progress.pending, 5);
