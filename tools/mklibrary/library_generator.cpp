@@ -339,14 +339,14 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
 {
     if (const auto found = slotRows_.constFind(slot); found != slotRows_.constEnd())
         return *found;
-    const AttachmentSlot &spec = catalog_.rows.at(slot);
-    const AttachmentAsset &asset = catalog_.assets.at(spec.asset);
+    const AttachmentSlot &planned = catalog_.rows.at(slot);
+    const AttachmentAsset &asset = catalog_.assets.at(planned.asset);
     using Shape = AttachmentSlot::Shape;
     const QString attachmentGuid = guid(QStringLiteral("attachment"), slot);
     const chatdb::AttachmentLocation location =
         chatdb::attachmentLocation(attachmentGuid, asset.transferName);
     const QString file = layout_.fileFor(location.storedFilename);
-    const bool onDisk = spec.shape == Shape::Present || spec.shape == Shape::Anonymous;
+    const bool onDisk = planned.shape == Shape::Present || planned.shape == Shape::Anonymous;
     if (onDisk)
         writeAttachmentFile(slot, file);
 
@@ -354,9 +354,9 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
     row.guid = attachmentGuid;
     row.createdDate = date;
     row.isOutgoing = outgoing;
-    if (spec.shape != Shape::NoFilename)
+    if (planned.shape != Shape::NoFilename)
         row.filename = location.storedFilename;
-    if (spec.shape != Shape::Anonymous) {
+    if (planned.shape != Shape::Anonymous) {
         row.mimeType = asset.mimeType;
         row.transferName = asset.transferName;
     }
@@ -375,8 +375,8 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
         {QStringLiteral("mimeType"), optionalText(row.mimeType)},
         {QStringLiteral("transferName"), optionalText(row.transferName)},
         {QStringLiteral("kind"), kind.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(kind)},
-        {QStringLiteral("asset"), spec.asset}};
-    switch (spec.shape) {
+        {QStringLiteral("asset"), planned.asset}};
+    switch (planned.shape) {
     case Shape::Present:
     case Shape::Anonymous:
         entry.insert(QStringLiteral("state"), QStringLiteral("present"));
