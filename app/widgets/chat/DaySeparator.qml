@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Larkvault
+
+// A day heading: "Today", "Yesterday", the weekday this week, else the full date.
+RowLayout {
+    id: separator
+    required property date day
+
+    function dayText(when) {
+        const midnight = new Date(when.getFullYear(), when.getMonth(), when.getDate())
+        const now = new Date()
+        const today = new Date(now.getFullYear(), now.getMonth(), now.getDate())
+        const days = Math.round((today - midnight) / 86400000)
+        if (days === 0)
+            return "Today"
+        if (days === 1)
+            return "Yesterday"
+        if (days > 6)
+            return Formats.date(when, "yMMMEd")
+        return Formats.pattern(when, "EEEE")
+    }
+
+    spacing: 10
+    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#d1d1d6" }
+    Label {
+        text: separator.dayText(separator.day)
+        color: "#8e8e93"
+        font.pointSize: 9
+        font.weight: Font.Medium
+    }
+    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#d1d1d6" }
+}
