@@ -13,11 +13,31 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        ConversationList {
+        ColumnLayout {
             Layout.preferredWidth: 300
+            Layout.maximumWidth: 300
             Layout.fillHeight: true
-            conversations: home.appState.conversations
-            messages: home.appState.messages
+            spacing: 0
+
+            Label {
+                Layout.fillWidth: true
+                padding: 12
+                text: "Larkvault"
+                color: "#8e8e93"
+                font.pointSize: 10
+                font.weight: Font.DemiBold
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: "#d1d1d6"
+            }
+            ConversationList {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                conversations: home.appState.conversations
+                messages: home.appState.messages
+            }
         }
         Rectangle {
             Layout.preferredWidth: 1

@@ -35,6 +35,7 @@ ColumnLayout {
     }
 
     Label {
+        objectName: "bubble-sender"
         Layout.alignment: row.side
         Layout.leftMargin: 16
         Layout.rightMargin: 16

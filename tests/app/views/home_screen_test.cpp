@@ -97,6 +97,13 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
     for (const qint64 message : {annHello, annReply, annEdited})
         fixture.addMessageToChat(annChat, message);
     fixture.addMessageToChat(bobChat, bobOnly);
+    // The oldest conversation, so the last in the list: a group with a sender per message.
+    const qint64 trip = fixture.addChat("chat42", {ann, bob}, QStringLiteral("Trip"));
+    const qint64 bobInGroup = fixture.addMessage(MessageSpec().text("Tickets?").from(bob).at(day.addDays(-9)));
+    const qint64 annUnsent =
+        fixture.addMessage(MessageSpec().from(ann).at(day.addDays(-8)).unsent(appleNanos(day.addDays(-8))));
+    for (const qint64 message : {bobInGroup, annUnsent})
+        fixture.addMessageToChat(trip, message);
     ASSERT_NO_FATAL_FAILURE(show());
 
     ASSERT_TRUE(eventually([&] { return shown("conversation-tile:ann@example.com"); }));
@@ -120,7 +127,7 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
         return box->mapToScene(QPointF(box->width() / 2, 0)).x();
     };
     EXPECT_GT(centreX(annReply), centreX(annHello));
-    saveFrameIfAsked();
+    EXPECT_FALSE(shown("select-conversation"));
 
     // The keyboard moves on from the clicked row and opens the next one.
     QTest::keyClick(&view, Qt::Key_Down);
@@ -128,6 +135,20 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
     ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("message-bubble:%1").arg(bobOnly)); }));
     EXPECT_EQ(state->conversations()->selectedId(), "+15550001111");
     EXPECT_FALSE(item(QStringLiteral("message-bubble:%1").arg(annHello)));
+
+    // In a group each received bubble names its own sender.
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("message-bubble:%1").arg(bobInGroup)); }));
+    EXPECT_EQ(item("chat-header-title")->property("text").toString(), "Trip");
+    const auto senderOf = [&](qint64 rowId) {
+        return findItem(item(QStringLiteral("message-bubble:%1").arg(rowId)), "bubble-sender")
+            ->property("text")
+            .toString();
+    };
+    EXPECT_EQ(senderOf(bobInGroup), "+15550001111");
+    EXPECT_EQ(senderOf(annUnsent), "ann@example.com");
+    saveFrameIfAsked();
 }
 
 TEST_F(HomeScreenTest, AnEmptyLibrarySaysSoInBothPanes)
