@@ -151,6 +151,31 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
     saveFrameIfAsked();
 }
 
+TEST_F(HomeScreenTest, ScrollingToTheEndLoadsTheNextPage)
+{
+    const qint64 ann = fixture.addHandle("ann@example.com");
+    const qint64 chat = fixture.addChat("ann@example.com", {ann});
+    const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
+    const int total = MessageListProvider::kPageSize + 30;
+    for (int i = 0; i < total; ++i)
+        fixture.addMessageToChat(chat, fixture.addMessage(MessageSpec()
+                                                              .text(QStringLiteral("Message %1").arg(i))
+                                                              .from(ann)
+                                                              .at(start.addSecs(i * 600))));
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_TRUE(eventually([&] { return shown("conversation-tile:ann@example.com"); }));
+    QQuickItem *tile = item("conversation-tile:ann@example.com");
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    MessageListProvider *messages = state->messages();
+    ASSERT_TRUE(eventually([&] { return messages->count() > 0 && !messages->isLoading(); }));
+    ASSERT_EQ(messages->count(), MessageListProvider::kPageSize) << "the first page alone is loaded";
+
+    QMetaObject::invokeMethod(item("message-list"), "positionViewAtEnd");
+    ASSERT_TRUE(eventually([&] { return messages->count() == total; }));
+    EXPECT_FALSE(messages->hasMore());
+}
+
 TEST_F(HomeScreenTest, AnEmptyLibrarySaysSoInBothPanes)
 {
     ASSERT_NO_FATAL_FAILURE(show());
