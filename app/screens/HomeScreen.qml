@@ -24,7 +24,7 @@ Item {
                 padding: 12
                 text: "Larkvault"
                 color: "#8e8e93"
-                font.pointSize: 10
+                font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
             Rectangle {

@@ -27,7 +27,7 @@ RowLayout {
     Label {
         text: separator.dayText(separator.day)
         color: "#8e8e93"
-        font.pointSize: 9
+        font.pixelSize: 11
         font.weight: Font.Medium
     }
     Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#d1d1d6" }

@@ -42,7 +42,7 @@ ColumnLayout {
         text: row.isFromMe ? "Me"
                            : (row.isGroup && row.senderName ? row.senderName : row.displayName)
         color: row.isUnsent ? "#c7c7cc" : (row.isFromMe ? "#0a84ff" : "#8e8e93")
-        font.pointSize: 9
+        font.pixelSize: 11
         font.bold: true
     }
 
@@ -71,7 +71,7 @@ ColumnLayout {
                 color: "#aeaeb2"
                 font.italic: true
                 font.strikeout: true
-                font.pointSize: 13
+                font.pixelSize: 13
             }
             Label {
                 visible: !row.isUnsent && row.hasAttachment
@@ -88,7 +88,7 @@ ColumnLayout {
                 Layout.maximumWidth: row.maxBubbleWidth
                 text: row.hasText ? row.text.trim() : "[no content]"
                 color: row.isFromMe ? "#ffffff" : "#1c1c1e"
-                font.pointSize: 14
+                font.pixelSize: 14
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }
@@ -102,7 +102,7 @@ ColumnLayout {
         text: Formats.date(row.date, "jm")
               + (row.isEdited && !row.isUnsent ? "  <i><font color=\"#c7c7cc\">(edited)</font></i>" : "")
         textFormat: Text.StyledText
-        color: "#8e8e93"
-        font.pointSize: 9
+        color: row.isUnsent ? "#c7c7cc" : "#8e8e93"
+        font.pixelSize: 11
     }
 }

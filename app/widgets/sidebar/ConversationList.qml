@@ -21,7 +21,7 @@ Item {
         wrapMode: Text.Wrap
         text: "Error: " + sidebar.conversations.error
         color: "#d70015"
-        font.pointSize: 13
+        font.pixelSize: 13
     }
 
     BusyIndicator {
@@ -36,7 +36,7 @@ Item {
         visible: list.count === 0 && !sidebar.conversations.isLoading && sidebar.conversations.error === ""
         text: "No conversations found"
         color: "#8e8e93"
-        font.pointSize: 13
+        font.pixelSize: 13
     }
 
     ListView {

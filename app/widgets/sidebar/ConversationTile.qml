@@ -76,7 +76,7 @@ ItemDelegate {
                     visible: text !== ""
                     text: tile.lastDate instanceof Date && !isNaN(tile.lastDate) ? tile.shortDate(tile.lastDate) : ""
                     color: "#8e8e93"
-                    font.pointSize: 9
+                    font.pixelSize: 11
                 }
             }
 
@@ -94,7 +94,7 @@ ItemDelegate {
                         anchors.centerIn: parent
                         text: tile.service === "" ? "SMS" : tile.service
                         color: parent.iMessage ? "#0a84ff" : "#248a3d"
-                        font.pointSize: 9
+                        font.pixelSize: 9
                     }
                 }
                 Label {
@@ -102,7 +102,7 @@ ItemDelegate {
                     text: tile.isGroup ? tile.participants.length + " participants"
                                        : (tile.displayName === tile.handleId ? "" : tile.handleId)
                     color: "#8e8e93"
-                    font.pointSize: 9
+                    font.pixelSize: 11
                     elide: Text.ElideRight
                 }
             }
