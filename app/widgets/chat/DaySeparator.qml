@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Larkvault
+import "../days.js" as Days
 
 // A day heading: "Today", "Yesterday", the weekday this week, else the full date.
 RowLayout {
@@ -9,10 +10,7 @@ RowLayout {
     required property date day
 
     function dayText(when) {
-        const midnight = new Date(when.getFullYear(), when.getMonth(), when.getDate())
-        const now = new Date()
-        const today = new Date(now.getFullYear(), now.getMonth(), now.getDate())
-        const days = Math.round((today - midnight) / 86400000)
+        const days = Days.daysAgo(when)
         if (days === 0)
             return "Today"
         if (days === 1)

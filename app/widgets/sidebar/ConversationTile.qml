@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Larkvault
+import "../days.js" as Days
 
 // One conversation row: avatar, name and last date, then service and who.
 ItemDelegate {
@@ -26,10 +27,7 @@ ItemDelegate {
 
     // Time today, weekday this week, month and day this year, else with the year.
     function shortDate(when) {
-        const day = new Date(when.getFullYear(), when.getMonth(), when.getDate())
-        const now = new Date()
-        const today = new Date(now.getFullYear(), now.getMonth(), now.getDate())
-        const days = Math.round((today - day) / 86400000)
+        const days = Days.daysAgo(when)
         if (days === 0)
             return Formats.date(when, "jm")
         if (days >= 1 && days <= 6)

@@ -62,6 +62,13 @@ protected:
     }
 
     QQuickItem *item(const QString &objectName) { return findItem(view.rootObject(), objectName); }
+    void click(const QString &objectName)
+    {
+        QQuickItem *target = item(objectName);
+        ASSERT_TRUE(target) << objectName.toStdString();
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
     bool shown(const QString &objectName)
     {
         QQuickItem *found = item(objectName);
@@ -111,9 +118,7 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
     EXPECT_FALSE(shown("conversations-empty"));
     EXPECT_TRUE(shown("select-conversation"));
 
-    QQuickItem *annTile = item("conversation-tile:ann@example.com");
-    QTest::mouseClick(&view, Qt::LeftButton, {},
-                      annTile->mapToScene(QPointF(annTile->width() / 2, annTile->height() / 2)).toPoint());
+    ASSERT_NO_FATAL_FAILURE(click("conversation-tile:ann@example.com"));
     ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("message-bubble:%1").arg(annEdited)); }));
     EXPECT_EQ(state->conversations()->selectedId(), "ann@example.com");
     EXPECT_TRUE(shown(QStringLiteral("message-bubble:%1").arg(annHello)));
@@ -164,9 +169,7 @@ TEST_F(HomeScreenTest, ScrollingToTheEndLoadsTheNextPage)
                                                               .at(start.addSecs(i * 600))));
     ASSERT_NO_FATAL_FAILURE(show());
     ASSERT_TRUE(eventually([&] { return shown("conversation-tile:ann@example.com"); }));
-    QQuickItem *tile = item("conversation-tile:ann@example.com");
-    QTest::mouseClick(&view, Qt::LeftButton, {},
-                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    ASSERT_NO_FATAL_FAILURE(click("conversation-tile:ann@example.com"));
     MessageListProvider *messages = state->messages();
     ASSERT_TRUE(eventually([&] { return messages->count() > 0 && !messages->isLoading(); }));
     ASSERT_EQ(messages->count(), MessageListProvider::kPageSize) << "the first page alone is loaded";
