@@ -16,7 +16,7 @@ Rectangle {
 
     Component {
         id: home
-        HomeScreen {}
+        HomeScreen { appState: root.appState }
     }
     Component {
         id: permission

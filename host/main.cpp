@@ -59,9 +59,11 @@ int main(int argc, char **argv)
 
     const QString screenshot = screenshotRequested();
     if (quitAfterFirstFrameRequested() || !screenshot.isEmpty()) {
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&window, screenshot] {
-            if (!window.rootObject())
+        // Grabbing renders a frame of its own, which swaps again while an animation runs.
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&window, screenshot, taken = false]() mutable {
+            if (!window.rootObject() || taken)
                 return;
+            taken = true;
             if (!screenshot.isEmpty() && !window.grabWindow().save(screenshot))
                 std::fprintf(stderr, "Larkvault: could not save the screenshot\n");
             QCoreApplication::quit();

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Larkvault
+
+// The open conversation: its name, then its messages, or what stands in for them.
+Item {
+    id: pane
+    required property ConversationListProvider conversations
+    required property MessageListProvider messages
+
+    Label {
+        objectName: "select-conversation"
+        anchors.centerIn: parent
+        visible: !pane.messages.hasConversation
+        text: "Select a conversation"
+        color: "#8e8e93"
+        font.pixelSize: 17
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: pane.messages.hasConversation
+
+        ChatHeader {
+            Layout.fillWidth: true
+            title: pane.messages.hasConversation ? pane.conversations.displayName(pane.messages.handleId) : ""
+            isGroup: pane.messages.isGroup
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: "#d1d1d6"
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Label {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: pane.messages.loadError !== ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Error loading messages: " + pane.messages.loadError
+                color: "#d70015"
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: pane.messages.isLoading && pane.messages.loadError === ""
+                visible: running
+            }
+            Label {
+                anchors.centerIn: parent
+                visible: pane.messages.count === 0 && !pane.messages.isLoading && pane.messages.loadError === ""
+                text: "No messages"
+                color: "#8e8e93"
+            }
+            MessageList {
+                anchors.fill: parent
+                visible: pane.messages.count > 0 && !pane.messages.isLoading && pane.messages.loadError === ""
+                messages: pane.messages
+                isGroup: pane.messages.isGroup
+                displayName: pane.messages.hasConversation ? pane.conversations.displayName(pane.messages.handleId) : ""
+            }
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Larkvault
+
+// One message: day heading when it starts a day, sender, the bubble, then its time.
+ColumnLayout {
+    id: row
+    required property var rowId
+    required property string text
+    required property bool isFromMe
+    required property date date
+    required property var senderName
+    required property var attachmentInfo
+    required property bool isEdited
+    required property bool isUnsent
+    required property bool startsDay
+    property bool isGroup: false
+    property string displayName
+
+    readonly property bool hasText: text.trim() !== ""
+    readonly property bool hasAttachment: attachmentInfo !== null && attachmentInfo !== undefined
+                                          && attachmentInfo !== ""
+    readonly property real maxBubbleWidth: width * 0.55
+    readonly property int side: isFromMe ? Qt.AlignRight : Qt.AlignLeft
+
+    objectName: "message-bubble:" + rowId
+    spacing: 2
+
+    DaySeparator {
+        visible: row.startsDay
+        Layout.fillWidth: true
+        Layout.margins: 16
+        day: row.date
+    }
+
+    Label {
+        objectName: "bubble-sender"
+        Layout.alignment: row.side
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        text: row.isFromMe ? "Me"
+                           : (row.isGroup && row.senderName ? row.senderName : row.displayName)
+        color: row.isUnsent ? "#c7c7cc" : (row.isFromMe ? "#0a84ff" : "#8e8e93")
+        font.pixelSize: 11
+        font.bold: true
+    }
+
+    Rectangle {
+        objectName: "bubble-box"
+        Layout.alignment: row.side
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.preferredWidth: Math.min(body.implicitWidth, row.maxBubbleWidth) + 24
+        Layout.preferredHeight: body.implicitHeight + 16
+        radius: 16
+        color: row.isUnsent ? "#f5f5f5" : (row.isFromMe ? "#0a84ff" : "#e9e9eb")
+        border.width: row.isUnsent ? 1 : 0
+        border.color: "#e0e0e0"
+
+        ColumnLayout {
+            id: body
+            x: 12
+            y: 8
+            width: parent.width - 24
+            spacing: 4
+
+            Label {
+                visible: row.isUnsent
+                text: "This message was unsent"
+                color: "#aeaeb2"
+                font.italic: true
+                font.strikeout: true
+                font.pixelSize: 13
+            }
+            Label {
+                visible: !row.isUnsent && row.hasAttachment
+                Layout.fillWidth: true
+                Layout.maximumWidth: row.maxBubbleWidth
+                text: "\u{1F4CE} " + (row.hasAttachment ? row.attachmentInfo : "")
+                color: row.isFromMe ? "#e5f1ff" : "#6e6e73"
+                font.italic: true
+                wrapMode: Text.Wrap
+            }
+            Label {
+                visible: !row.isUnsent && (row.hasText || !row.hasAttachment)
+                Layout.fillWidth: true
+                Layout.maximumWidth: row.maxBubbleWidth
+                text: row.hasText ? row.text.trim() : "[no content]"
+                color: row.isFromMe ? "#ffffff" : "#1c1c1e"
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    Label {
+        Layout.alignment: row.side
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        text: Formats.date(row.date, "jm")
+              + (row.isEdited && !row.isUnsent ? "  <i><font color=\"#c7c7cc\">(edited)</font></i>" : "")
+        textFormat: Text.StyledText
+        color: row.isUnsent ? "#c7c7cc" : "#8e8e93"
+        font.pixelSize: 11
+    }
+}
