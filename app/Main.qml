@@ -11,6 +11,7 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
+        focus: true // the screen gets the keyboard from the start
         sourceComponent: root.appState.databaseOpened ? home : permission
     }
 
