@@ -1,13 +1,13 @@
 // The application library's entry points: the host calls one, with its engine for the
 // window or with its channels for a command of the command line.
-#include "app_state.h"
-#include "command_line.h"
+#include "shell/app_state.h"
+#include "cli/command_line.h"
 #include "engine_interface.h"
-#include "error_hooks.h"
-#include "services/contact_lookup_service.h"
-#include "services/emoji_images.h"
-#include "services/folder_grant.h"
-#include "startup.h"
+#include "shell/error_hooks.h"
+#include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
+#include "services/platform/folder_grant.h"
+#include "shell/startup.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -5,10 +5,10 @@
 #include "binary_messenger.h"
 #include "channel_registry.h"
 #include "models/attachment_kind.h"
-#include "services/attachment_indexer.h"
-#include "services/attachment_search.h"
-#include "services/attachment_text_extractor.h"
-#include "services/database_service.h"
+#include "services/index/attachment_indexer.h"
+#include "services/index/attachment_search.h"
+#include "services/index/attachment_text_extractor.h"
+#include "services/library/database_service.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

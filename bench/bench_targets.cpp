@@ -2,7 +2,7 @@
 
 #include "bench_library.h"
 #include "raw_sqlite.h"
-#include "services/database_service.h"
+#include "services/library/database_service.h"
 
 #include <QStringList>
 

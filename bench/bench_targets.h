@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/library_requests.h"
+#include "services/library/library_requests.h"
 
 #include <QList>
 #include <QString>

@@ -8,12 +8,12 @@
 // without pictures ≤ 1.5 s, PDF ≤ 30 s, peak memory ≤ 500 MB (run one format per
 // process, with --benchmark_filter, to read its peak). The medians count.
 #include "bench_support.h"
-#include "services/csv_export_service.h"
-#include "services/database_service.h"
-#include "services/export_saving.h"
-#include "services/html_export_service.h"
-#include "services/pdf_export_service.h"
-#include "services/txt_export_service.h"
+#include "services/export/csv_export_service.h"
+#include "services/library/database_service.h"
+#include "services/export/export_saving.h"
+#include "services/export/html_export_service.h"
+#include "services/export/pdf_export_service.h"
+#include "services/export/txt_export_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>

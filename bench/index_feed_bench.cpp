@@ -6,7 +6,7 @@
 #include "against_floor.h"
 #include "bench_library.h"
 #include "raw_sqlite.h"
-#include "services/database_service.h"
+#include "services/library/database_service.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "bench_library.h"
 #include "bench_targets.h"
 #include "raw_sqlite.h"
-#include "services/database_service.h"
+#include "services/library/database_service.h"
 
 namespace {
 

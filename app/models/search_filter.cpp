@@ -1,6 +1,6 @@
 #include "search_filter.h"
 
-#include "services/locale_dates.h"
+#include "locale_dates.h"
 
 #include <QTime>
 

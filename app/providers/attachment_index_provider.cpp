@@ -1,8 +1,8 @@
 #include "attachment_index_provider.h"
 
-#include "services/attachment_text_extractor.h"
-#include "services/database_service.h"
-#include "services/diagnostics_log.h"
+#include "services/index/attachment_text_extractor.h"
+#include "services/library/database_service.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "settled.h"
 
 #include <QDebug>

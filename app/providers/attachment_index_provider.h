@@ -3,9 +3,9 @@
 #include "attachment_index_status.h"
 #include "delay_timer.h"
 #include "failed_attachment_detail.h"
-#include "services/attachment_index_service.h"
-#include "services/attachment_indexer.h"
-#include "services/library_change_check.h"
+#include "services/index/attachment_index_service.h"
+#include "services/index/attachment_indexer.h"
+#include "services/library/library_change_check.h"
 #include "waiters.h"
 
 #include <QFuture>

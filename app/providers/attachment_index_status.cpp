@@ -1,6 +1,6 @@
 #include "attachment_index_status.h"
 
-#include "services/locale_dates.h"
+#include "models/locale_dates.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "conversation_list_provider.h"
 
 #include "models/search_query.h"
-#include "services/contact_lookup_service.h"
-#include "services/phone_search.h"
+#include "services/library/contact_lookup_service.h"
+#include "services/library/phone_search.h"
 #include "settled.h"
 
 #include <QDebug>

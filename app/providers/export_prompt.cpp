@@ -1,6 +1,6 @@
 #include "export_prompt.h"
 
-#include "services/locale_dates.h"
+#include "models/locale_dates.h"
 
 #include <QDateTime>
 #include <QTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/export_location.h"
+#include "services/export/export_location.h"
 
 #include <QFuture>
 #include <QObject>

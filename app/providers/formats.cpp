@@ -1,7 +1,7 @@
 #include "formats.h"
 
 #include "attachment_index_status.h"
-#include "services/locale_dates.h"
+#include "models/locale_dates.h"
 
 QString Formats::date(const QDateTime &dateTime, const QString &skeleton) const
 {

@@ -4,12 +4,12 @@
 #include "message_list_provider.h"
 
 #include "export_prompt.h"
-#include "services/csv_export_service.h"
-#include "services/diagnostics_log.h"
-#include "services/export_integrity.h"
-#include "services/html_export_service.h"
-#include "services/pdf_export_service.h"
-#include "services/txt_export_service.h"
+#include "services/export/csv_export_service.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/export/export_integrity.h"
+#include "services/export/html_export_service.h"
+#include "services/export/pdf_export_service.h"
+#include "services/export/txt_export_service.h"
 #include "settled.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/database_service.h"
+#include "services/library/database_service.h"
 
 #include <QFuture>
 #include <QHash>

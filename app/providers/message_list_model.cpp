@@ -1,6 +1,6 @@
 #include "message_list_model.h"
 
-#include "services/image_utils.h"
+#include "services/platform/image_utils.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "message_list_provider.h"
 
 #include "models/exhibit_identity.h"
-#include "services/contact_lookup_service.h"
-#include "services/diagnostics_log.h"
-#include "services/image_utils.h"
+#include "services/library/contact_lookup_service.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/platform/image_utils.h"
 #include "settled.h"
 
 #include <QDebug>

@@ -4,9 +4,9 @@
 #include "message_list_model.h"
 #include "models/exported_attachment.h"
 #include "models/message.h"
-#include "services/export_attachment_texts.h"
-#include "services/export_location.h"
-#include "services/export_request.h"
+#include "services/export/export_attachment_texts.h"
+#include "services/export/export_location.h"
+#include "services/export/export_request.h"
 #include "waiters.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "models/conversation_matches.h"
 #include "models/search_filter.h"
 #include "search_matches_model.h"
-#include "services/attachment_search.h"
+#include "services/index/attachment_search.h"
 
 #include <QFuture>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/caught_error.h"
+#include "services/diagnostics/caught_error.h"
 
 #include <QCoreApplication>
 #include <QFuture>

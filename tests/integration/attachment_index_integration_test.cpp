@@ -2,10 +2,10 @@
 // real recognition channel (Tesseract and Poppler) in this process.
 #include "channel_registry.h"
 #include "mklibrary/library_generator.h"
-#include "services/attachment_indexer.h"
-#include "services/attachment_search.h"
-#include "services/attachment_text_extractor.h"
-#include "services/database_service.h"
+#include "services/index/attachment_indexer.h"
+#include "services/index/attachment_search.h"
+#include "services/index/attachment_text_extractor.h"
+#include "services/library/database_service.h"
 #include "support/event_loop.h"
 
 #include <SQLiteCpp/Database.h>

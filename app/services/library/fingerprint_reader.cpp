@@ -1,7 +1,7 @@
 #include "services/library/fingerprint_reader.h"
 
 #include "services/library/sql_values.h"
-#include "services/library_connection.h"
+#include "services/library/library_connection.h"
 
 #include <QFile>
 

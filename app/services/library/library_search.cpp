@@ -4,7 +4,7 @@
 #include "models/conversation_key.h"
 #include "models/message_text.h"
 #include "models/search_query.h"
-#include "services/attributed_body_parser.h"
+#include "services/library/attributed_body_parser.h"
 #include "services/library/attachment_details.h"
 #include "services/library/date_bounds.h"
 #include "services/library/search_scope.h"

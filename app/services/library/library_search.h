@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/search_result.h"
-#include "services/library_requests.h"
+#include "services/library/library_requests.h"
 
 #include <SQLiteCpp/Database.h>
 

@@ -2,7 +2,7 @@
 
 #include "models/message.h"
 #include "models/message_tally.h"
-#include "services/library_requests.h"
+#include "services/library/library_requests.h"
 
 #include <SQLiteCpp/Database.h>
 

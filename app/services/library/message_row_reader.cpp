@@ -2,8 +2,8 @@
 
 #include "models/apple_timestamp.h"
 #include "models/message_text.h"
-#include "services/attributed_body_parser.h"
-#include "services/edit_history_parser.h"
+#include "services/library/attributed_body_parser.h"
+#include "services/library/edit_history_parser.h"
 #include "services/library/sql_values.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "providers/conversation_list_provider.h"
 
 #include "provider_support.h"
-#include "services/contact_lookup_service.h"
+#include "services/library/contact_lookup_service.h"
 #include "support/chat_db_fixture.h"
 #include "support/qt_print.h"
 

@@ -1,11 +1,11 @@
 // The demo library through the state holders alone, as the views will drive them:
 // index it, open a conversation, search a word found only inside an attachment, open
 // the hit and export that conversation in all four formats.
-#include "app_state.h"
+#include "shell/app_state.h"
 
 #include "mklibrary/library_generator.h"
 #include "provider_support.h"
-#include "services/contact_lookup_service.h"
+#include "services/library/contact_lookup_service.h"
 
 #include <QFile>
 #include <QJsonArray>

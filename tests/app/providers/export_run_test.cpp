@@ -3,8 +3,8 @@
 #include "providers/search_provider.h"
 
 #include "provider_support.h"
-#include "services/contact_lookup_service.h"
-#include "services/export_integrity.h"
+#include "services/library/contact_lookup_service.h"
+#include "services/export/export_integrity.h"
 #include "support/chat_db_fixture.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "providers/delay_timer.h"
 #include "providers/message_library.h"
-#include "services/diagnostics_log.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "support/event_loop.h"
 
 #include <QPromise>

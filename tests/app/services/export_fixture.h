@@ -4,7 +4,7 @@
 // histories, an unsent message, shared links with and without an address,
 // attachments with read texts, U+FFFC, tab/CR/LF/backslash, markup, emoji, a
 // picture and a date filter.
-#include "services/export_request.h"
+#include "services/export/export_request.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,7 +3,7 @@
 // A private data folder with one attachment index in it, and short ways to wait for
 // the index's futures and to look into its file directly.
 
-#include "services/attachment_index_service.h"
+#include "services/index/attachment_index_service.h"
 #include "support/event_loop.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/apple_timestamp.h"
-#include "services/library_connection.h"
+#include "services/library/library_connection.h"
 #include "support/chat_db_fixture.h"
 #include "support/event_loop.h"
 

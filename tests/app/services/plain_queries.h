@@ -2,7 +2,7 @@
 
 #include "models/library_fingerprint.h"
 #include "services/library/conversation_listing.h"
-#include "services/library_requests.h"
+#include "services/library/library_requests.h"
 
 #include <SQLiteCpp/Database.h>
 

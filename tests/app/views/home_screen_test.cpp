@@ -1,8 +1,8 @@
 // The home screen on a small library: the sidebar lists the conversations, and
 // choosing one by click or by keyboard shows its messages as bubbles.
 #include "app/providers/provider_support.h"
-#include "app_state.h"
-#include "services/contact_lookup_service.h"
+#include "shell/app_state.h"
+#include "services/library/contact_lookup_service.h"
 #include "support/chat_db_fixture.h"
 
 #include <QImage>

@@ -1,0 +1,85 @@
+#include "cli/export_command_options.h"
+
+namespace {
+
+const QStringList kFormats{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("html"),
+                           QStringLiteral("pdf")};
+
+std::optional<QDate> dayOf(const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringList &arguments, QString *error)
+{
+    ExportCommandOptions options;
+    bool all = false;
+    const auto fail = [error](const QString &reason) {
+        *error = reason;
+        return std::optional<ExportCommandOptions>();
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &name = arguments.at(i);
+        if (name == QLatin1String("--all")) {
+            all = true;
+            continue;
+        }
+        if (name == QLatin1String("--oldest-first")) {
+            options.oldestFirst = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size() || !name.startsWith(QLatin1String("--")))
+            return fail(QStringLiteral("unexpected argument \"%1\"").arg(name));
+        const QString value = arguments.at(++i);
+        if (name == QLatin1String("--db")) {
+            options.dbPath = value;
+        } else if (name == QLatin1String("--conversation")) {
+            options.conversation = value;
+        } else if (name == QLatin1String("--format")) {
+            options.format = value.toLower();
+        } else if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
+            const std::optional<QDate> day = dayOf(value);
+            if (!day)
+                return fail(QStringLiteral("%1 wants a date as DD/MM/YYYY, not \"%2\"").arg(name, value));
+            (name == QLatin1String("--from") ? options.from : options.to) = day;
+        } else if (name == QLatin1String("--out")) {
+            options.out = value;
+        } else if (name == QLatin1String("--out-dir")) {
+            options.outDir = value;
+        } else {
+            return fail(QStringLiteral("unknown option %1").arg(name));
+        }
+    }
+    if (options.dbPath.isEmpty())
+        return fail(QStringLiteral("--db PATH is required"));
+    if (!kFormats.contains(options.format))
+        return fail(QStringLiteral("--format must be one of txt, csv, html, pdf"));
+    if (all == options.conversation.has_value())
+        return fail(QStringLiteral("give either --conversation KEY or --all"));
+    if (options.conversation && (options.out.isEmpty() || !options.outDir.isEmpty()))
+        return fail(QStringLiteral("--conversation writes one file: give --out FILE"));
+    if (all && (options.outDir.isEmpty() || !options.out.isEmpty()))
+        return fail(QStringLiteral("--all writes one file per conversation: give --out-dir DIR"));
+    if (options.from && options.to && *options.from > *options.to)
+        return fail(QStringLiteral("--from is after --to"));
+    return options;
+}
+
+QString ExportCommandOptions::usage()
+{
+    return QStringLiteral(
+        "larkvault export --db PATH --conversation KEY --format txt|csv|html|pdf\n"
+        "                 [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--oldest-first] --out FILE\n"
+        "larkvault export --db PATH --all --format txt|csv|html|pdf\n"
+        "                 [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--oldest-first] --out-dir DIR\n"
+        "\n"
+        "Writes a conversation of the Messages library at PATH (chat.db, opened read-only) as\n"
+        "a document, or with --all one document per conversation under the suggested file\n"
+        "names. KEY is the conversation's address or chat identifier. Messages are newest\n"
+        "first unless --oldest-first; --from and --to limit them to whole days. Attachment\n"
+        "texts come from the attachment index when there is one. Nothing is ever written\n"
+        "inside the Messages folder. Exits with 0 when every document was written.\n");
+}

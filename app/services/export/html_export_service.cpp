@@ -1,0 +1,187 @@
+#include "services/export/html_export_service.h"
+
+#include "services/export/export_content_digest.h"
+#include "services/export/export_formatting.h"
+#include "services/export/export_saving.h"
+#include "services/export/html_style_sheet.h"
+#include "services/platform/image_utils.h"
+#include "models/locale_dates.h"
+#include "models/exhibit_identity.h"
+
+#include <QDebug>
+
+namespace {
+
+QString mediaTypeOf(const QString &path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".png")) || ImageUtils::needsConversion(lower))
+        return QStringLiteral("image/png"); // converted pictures are PNG
+    if (lower.endsWith(QLatin1String(".gif")))
+        return QStringLiteral("image/gif");
+    return QStringLiteral("image/jpeg");
+}
+
+void line(QString &page, const QString &text)
+{
+    page += text;
+    page += QLatin1Char('\n');
+}
+
+QString division(const char *cssClass, const QString &escapedText)
+{
+    return QStringLiteral("<div class=\"") + QLatin1String(cssClass) + QStringLiteral("\">") + escapedText +
+           QStringLiteral("</div>");
+}
+
+void appendMessage(QString &page, const ExportRequest &request, const PictureDataMap &pictures,
+                   const Message &message)
+{
+    const QString side = message.isFromMe ? QStringLiteral("sent") : QStringLiteral("received");
+    line(page, QStringLiteral("<div class=\"message-row ") + side + QStringLiteral("\">"));
+    line(page, QStringLiteral("<div class=\"bubble ") + side +
+                   (message.dateRetracted ? QStringLiteral(" unsent") : QString()) + QStringLiteral("\">"));
+    line(page, division("sender", HtmlExportService::escapeHtml(ExportFormatting::senderLabel(
+                                      message, request.handleId, request.displayName))));
+    const auto picture =
+        message.attachmentPath ? pictures.constFind(*message.attachmentPath) : pictures.cend();
+    const bool embedded = picture != pictures.cend();
+    if (embedded)
+        line(page, QStringLiteral("<div class=\"image\"><img src=\"") + *picture +
+                       QStringLiteral("\" alt=\"attachment\"></div>"));
+    if (const QString text = ExportFormatting::contentFor(message, embedded); !text.isEmpty())
+        line(page, division("text", HtmlExportService::escapeHtml(text)));
+    if (message.dateEdited)
+        line(page, division("edited",
+                            HtmlExportService::escapeHtml(ExportFormatting::editedSuffix(message).mid(1))));
+    if (const auto note = ExportFormatting::editHistoryNote(message))
+        line(page, division("edit-history", HtmlExportService::escapeHtml(*note)));
+    for (const QString &block : request.texts.blocksFor(message.rowid, true))
+        line(page, division("attachment-text", HtmlExportService::escapeHtml(block)));
+    line(page, division("time", ExportFormatting::exhibitTimestamp(message.date)));
+    line(page, QStringLiteral("</div>"));
+    line(page, QStringLiteral("</div>"));
+}
+
+} // namespace
+
+QFuture<ExportResult> HtmlExportService::exportConversation(const ExportRequest &request,
+                                                            const ExportProgress &progress,
+                                                            const SaveLocationChooser &choose)
+{
+    return ExportSaving::buildThenSave(
+        [request, progress] {
+            return buildHtml(request, resolveImageDataUris(request.messages, progress)).toUtf8();
+        },
+        {QStringLiteral("HTML files"), {QStringLiteral("html")}}, request, choose);
+}
+
+PictureDataMap HtmlExportService::resolveImageDataUris(const QList<Message> &messages,
+                                                       const ExportProgress &progress)
+{
+    PictureDataMap pictures;
+    const int total = int(messages.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress)
+            progress(i, total);
+        const std::optional<QString> &path = messages.at(i).attachmentPath;
+        if (!path || !ImageUtils::isImagePath(path) || pictures.contains(*path))
+            continue;
+        const std::optional<QByteArray> bytes = ImageUtils::imageBytes(*path);
+        if (!bytes) {
+            qDebug().noquote() << "HTML export: image embed failed for " + *path +
+                                      ": the picture could not be read";
+            continue;
+        }
+        pictures.insert(*path, QStringLiteral("data:") + mediaTypeOf(*path) + QStringLiteral(";base64,") +
+                                   QString::fromLatin1(bytes->toBase64()));
+    }
+    return pictures;
+}
+
+QString HtmlExportService::buildHtml(const ExportRequest &request, const PictureDataMap &pictures)
+{
+    const QList<Message> &messages = request.messages;
+    const QString digest = ExportContentDigest::of(messages, request.texts, request.dateTo, request.dateFrom);
+    const QString identity = escapeHtml(ExhibitIdentity::format(request.displayName, request.handleId));
+
+    QString page;
+    line(page, QStringLiteral("<!DOCTYPE html>"));
+    line(page, QStringLiteral("<html lang=\"en\">"));
+    line(page, QStringLiteral("<head>"));
+    line(page, QStringLiteral("<meta charset=\"UTF-8\">"));
+    line(page, QStringLiteral("<meta name=\"lvt-content-sha256\" content=\"") + escapeHtml(digest) +
+                   QStringLiteral("\">"));
+    line(page, QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">"));
+    line(page, QStringLiteral("<title>Messages with ") + identity + QStringLiteral("</title>"));
+    line(page, QStringLiteral("<style>"));
+    line(page, htmlExportStyleSheet());
+    line(page, QStringLiteral("</style>"));
+    line(page, QStringLiteral("</head>"));
+    line(page, QStringLiteral("<body>"));
+    line(page, QStringLiteral("<div class=\"container\">"));
+    line(page, QStringLiteral("<h1>Conversation with ") + identity + QStringLiteral("</h1>"));
+
+    QStringList notes{ExportFormatting::timeZoneNote()};
+    if (const auto filter = ExportFormatting::dateFilterNote(request.dateFrom, request.dateTo))
+        notes.append(*filter);
+    if (const auto summary = request.texts.summaryNote())
+        notes.append(*summary);
+    if (request.texts.anyTextIn(request.messageRowIds(), true))
+        notes.append(ExportAttachmentTexts::readFromAttachmentNote());
+    for (const QString &note : notes)
+        line(page, QStringLiteral("<p class=\"filter-note\">") + escapeHtml(note) + QStringLiteral("</p>"));
+    QString hashNote = escapeHtml(ExportFormatting::contentHashNote(digest));
+    hashNote.replace(hashNote.indexOf(QLatin1Char('\n')), 1, QStringLiteral("<br>"));
+    line(page, QStringLiteral("<p class=\"filter-note\">") + hashNote + QStringLiteral("</p>"));
+
+    if (!messages.isEmpty()) {
+        line(page, QStringLiteral("<p class=\"date-range\">") +
+                       ExportFormatting::exhibitTimestamp(messages.first().date) +
+                       QStringLiteral(" &ndash; ") +
+                       ExportFormatting::exhibitTimestamp(messages.last().date) + QStringLiteral(" &bull; ") +
+                       QString::number(messages.size()) + QStringLiteral(" messages</p>"));
+    }
+    std::optional<QDate> previousDay;
+    for (const Message &message : messages) {
+        const QDate day = message.date.toLocalTime().date();
+        if (day != previousDay) {
+            line(page, division("day-header", escapeHtml(LocaleDates::format(
+                                                  message.date, QStringLiteral("EEEE, MMMM d, yyyy")))));
+            previousDay = day;
+        }
+        appendMessage(page, request, pictures, message);
+    }
+    line(page, QStringLiteral("</div>"));
+    line(page, QStringLiteral("</body>"));
+    line(page, QStringLiteral("</html>"));
+    return page;
+}
+
+QString HtmlExportService::escapeHtml(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\'':
+            out += QStringLiteral("&#39;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,155 @@
+#include "services/export/pdf_export_helpers.h"
+
+#include "services/export/export_content_digest.h"
+#include "services/export/export_formatting.h"
+#include "models/locale_dates.h"
+#include "models/exhibit_identity.h"
+
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qsizetype kMaxLine = 4950;
+constexpr qsizetype kUnitCharacters = 90;
+constexpr int kMaxChunkUnits = 55;
+constexpr qsizetype kMaxChunkCharacters = 2000;
+
+int weightOf(const QString &piece)
+{
+    return std::max(1, int((piece.size() + kUnitCharacters - 1) / kUnitCharacters));
+}
+
+} // namespace
+
+QString PdfExportHelpers::documentTitle(const std::optional<QString> &handleId, const QString &name)
+{
+    return QStringLiteral("Messages with ") + ExhibitIdentity::format(name, handleId);
+}
+
+QString PdfExportHelpers::formatMessageLine(const std::optional<QString> &handleId, const QString &name,
+                                            int index, const Message &message)
+{
+    return QLatin1Char('#') + QString::number(index + 1) + QStringLiteral("  |  ") +
+           ExportFormatting::exhibitTimestamp(message.date) + QStringLiteral("  |  ") +
+           ExportFormatting::senderLabel(message, handleId, name);
+}
+
+QString PdfExportHelpers::buildContent(const Message &message, const QStringList &attachmentBlocks,
+                                       bool hasPicture)
+{
+    QString content =
+        ExportFormatting::contentFor(message, hasPicture) + ExportFormatting::editedSuffix(message);
+    if (const auto note = ExportFormatting::editHistoryNote(message))
+        content += QLatin1Char('\n') + *note;
+    for (const QString &block : attachmentBlocks)
+        content += content.isEmpty() ? block : QStringLiteral("\n\n") + block;
+    return content;
+}
+
+QString PdfExportHelpers::buildMetadataFor(const ExportAttachmentTexts &texts, const QString &name,
+                                           const std::optional<QDateTime> &end,
+                                           const std::optional<QDateTime> &start,
+                                           const QList<Message> &messages, const QStringList &participants,
+                                           const QDateTime &exportedAt)
+{
+    const QString conversation =
+        QStringLiteral("Conversation: ") + ExhibitIdentity::format(name, std::nullopt);
+    if (messages.isEmpty())
+        return conversation + QStringLiteral("\nNo messages");
+
+    const auto [oldest, newest] = std::minmax_element(
+        messages.begin(), messages.end(), [](const Message &a, const Message &b) { return a.date < b.date; });
+    QSet<qint64> rowIds;
+    for (const Message &message : messages)
+        rowIds.insert(message.rowid);
+
+    QStringList lines{
+        conversation,
+        QStringLiteral("Export Date: ") +
+            LocaleDates::format(exportedAt, QStringLiteral("MMM d, yyyy 'at' HH:mm")),
+        QStringLiteral("Device: ") + QSysInfo::machineHostName() + QStringLiteral(", ") +
+            QSysInfo::prettyProductName(),
+        ExportFormatting::timeZoneNote(),
+        QStringLiteral("Total Messages: ") + QString::number(messages.size()),
+        QStringLiteral("Date Range: ") + ExportFormatting::filterDate(oldest->date) +
+            QStringLiteral(" \u2013 ") + ExportFormatting::filterDate(newest->date),
+    };
+    if (const auto filter = ExportFormatting::dateFilterNote(start, end))
+        lines.append(*filter);
+    if (!participants.isEmpty())
+        lines.append(QStringLiteral("Participants: ") + participants.join(QStringLiteral(", ")));
+    if (ExportFormatting::anyRenderableImage(messages))
+        lines.append(
+            QStringLiteral("Images: reduced to at most ") + QString::number(kAttachmentResamplePixels) +
+            QStringLiteral(" px on the longest side for this document. Originals are unchanged and can "
+                           "be saved from the app."));
+    if (const auto summary = texts.summaryNote())
+        lines.append(*summary);
+    if (texts.anyTextIn(rowIds, true))
+        lines.append(ExportAttachmentTexts::readFromAttachmentNote());
+    lines.append(ExportFormatting::contentHashNote(ExportContentDigest::of(messages, texts, end, start)));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList PdfExportHelpers::textChunks(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList chunks;
+    QString chunk;
+    int weight = 0;
+    const auto close = [&] {
+        if (const QString trimmed = chunk.trimmed(); !trimmed.isEmpty())
+            chunks.append(trimmed);
+        chunk.clear();
+        weight = 0;
+    };
+    for (const QString &line : text.split(lineBreak)) {
+        for (const QString &piece : fitLine(line)) {
+            const int pieceWeight = weightOf(piece);
+            if (weight > 0 &&
+                (weight + pieceWeight > kMaxChunkUnits || chunk.size() + piece.size() > kMaxChunkCharacters))
+                close();
+            if (!chunk.isEmpty())
+                chunk += QLatin1Char('\n');
+            chunk += piece;
+            weight += pieceWeight;
+        }
+    }
+    close();
+    return chunks;
+}
+
+QStringList PdfExportHelpers::fitLine(const QString &line)
+{
+    if (line.size() <= kMaxLine)
+        return {line};
+    QStringList pieces;
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = std::min(start + kMaxLine, line.size());
+        if (end < line.size()) {
+            const qsizetype space = line.lastIndexOf(QLatin1Char(' '), end);
+            if (space > start)
+                end = space;
+            else if (line.at(end).isLowSurrogate())
+                --end; // never split a character in two
+        }
+        pieces.append(line.mid(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+QSizeF PdfExportHelpers::pictureDrawSize(const QSize &pixels)
+{
+    const double width = std::max(1, pixels.width());
+    const double height = std::max(1, pixels.height());
+    const double scale = std::min({kMaxPictureWidth / width, kMaxPictureHeight / height, kPointsPerPixel});
+    return {width * scale, height * scale};
+}

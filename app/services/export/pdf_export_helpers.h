@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/export/export_attachment_texts.h"
+#include "models/message.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The texts and measures of the PDF document. Pure; safe on any thread.
+class PdfExportHelpers {
+public:
+    // A4 portrait in points, 36-point margins.
+    static constexpr double kPageWidth = 595.2755905511811;
+    static constexpr double kPageHeight = 841.8897637795275;
+    static constexpr double kMargin = 36;
+    // The width inside the margins and a block's padding, at 300 pixels per inch.
+    static constexpr double kMaxPictureWidth = kPageWidth - 2 * kMargin - 2 * 4;
+    static constexpr double kMaxPictureHeight = kPageHeight / 2;
+    static constexpr double kPointsPerPixel = 72.0 / 300.0;
+    static constexpr int kAttachmentResamplePixels = 2147; // ceil(kMaxPictureWidth * 300 / 72)
+
+    static QString documentTitle(const std::optional<QString> &handleId, const QString &name);
+    // "#n  |  timestamp  |  sender".
+    static QString formatMessageLine(const std::optional<QString> &handleId, const QString &name, int index,
+                                     const Message &message);
+    // The message text, edited suffix, edit history and the attachment texts.
+    static QString buildContent(const Message &message, const QStringList &attachmentBlocks, bool hasPicture);
+    static QString buildMetadataFor(const ExportAttachmentTexts &texts, const QString &name,
+                                    const std::optional<QDateTime> &end,
+                                    const std::optional<QDateTime> &start, const QList<Message> &messages,
+                                    const QStringList &participants, const QDateTime &exportedAt);
+
+    // A message text cut into blocks that fit a page: at most 55 units of 90
+    // characters and 2000 characters each.
+    static QStringList textChunks(const QString &text);
+    // A line of more than 4950 characters cut at spaces where it can be.
+    static QStringList fitLine(const QString &line);
+
+    // The drawn size of a picture of the given pixels: 300 pixels per inch, at most
+    // the page's inner width and half its height.
+    static QSizeF pictureDrawSize(const QSize &pixels);
+};

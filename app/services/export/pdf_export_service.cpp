@@ -1,0 +1,177 @@
+#include "services/export/pdf_export_service.h"
+
+#include "services/platform/emoji_images.h"
+#include "services/export/export_formatting.h"
+#include "services/export/export_saving.h"
+#include "services/platform/image_utils.h"
+#include "services/export/pdf_export_helpers.h"
+#include "services/export/pdf_flow_document.h"
+#include "services/platform/picture_decoding.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+#include <exception>
+
+namespace {
+
+using Helpers = PdfExportHelpers;
+
+const QColor kOwnFill = QColor::fromRgbF(0.93, 0.95, 1.0);
+const QColor kOtherFill = QColor::fromRgbF(0.96, 0.96, 0.96);
+
+// Everything drawn as text, worked out before the emoji are fetched.
+struct DocumentTexts {
+    QString title{};
+    QString metadata{};
+    QStringList contents{}; // per message
+    QStringList headings{}; // per message
+
+    QStringList all() const { return contents + QStringList{title, metadata} + headings; }
+};
+
+DocumentTexts documentTexts(const ExportRequest &request, const QDateTime &exportedAt)
+{
+    DocumentTexts texts{
+        .title = Helpers::documentTitle(request.handleId, request.displayName),
+        .metadata =
+            Helpers::buildMetadataFor(request.texts, request.displayName, request.dateTo, request.dateFrom,
+                                      request.messages, request.participants, exportedAt),
+    };
+    for (int i = 0; i < request.messages.size(); ++i) {
+        const Message &message = request.messages.at(i);
+        texts.contents.append(Helpers::buildContent(message, request.texts.blocksFor(message.rowid, true),
+                                                    ImageUtils::isImagePath(message.attachmentPath)));
+        texts.headings.append(Helpers::formatMessageLine(request.handleId, request.displayName, i, message));
+    }
+    return texts;
+}
+
+PdfEmojiPictures decoded(const EmojiImageMap &images)
+{
+    PdfEmojiPictures pictures;
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        const QImage picture = QImage::fromData(it.value(), "PNG");
+        if (!picture.isNull())
+            pictures.insert(it.key(), picture);
+    }
+    return pictures;
+}
+
+void addMessage(PdfFlowDocument &document, const PdfStyles &styles, const Message &message,
+                const QString &heading, const QString &content)
+{
+    const QColor fill = message.isFromMe ? kOwnFill : kOtherFill;
+    document.addText(heading, styles.heading, {fill, QMarginsF(4, 4, 4, 2), 4, false});
+    if (ImageUtils::isImagePath(message.attachmentPath)) {
+        const QSize pixels =
+            PictureDecoding::probe(*message.attachmentPath, Helpers::kAttachmentResamplePixels);
+        const QString placeholder =
+            QLatin1Char('[') + message.attachmentInfo.value_or(QStringLiteral("Image")) + QLatin1Char(']');
+        const PdfBox box{fill, QMarginsF(4, 2, 4, 2), 0, false};
+        if (pixels.isValid()) {
+            document.addPicture(*message.attachmentPath, Helpers::pictureDrawSize(pixels), placeholder, box);
+        } else {
+            qDebug().noquote() << "PDF: image conversion failed for " + *message.attachmentPath +
+                                      ": not a picture that can be read";
+            document.addText(placeholder, styles.placeholder, box);
+        }
+    }
+    const QStringList chunks = Helpers::textChunks(content);
+    if (chunks.isEmpty()) {
+        document.addSpace(2, {fill, {}, 0, true});
+        return;
+    }
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        const bool last = i == chunks.size() - 1;
+        document.addText(chunks.at(i), styles.messageText, {fill, QMarginsF(4, 2, 4, last ? 4 : 2), 0, last});
+    }
+}
+
+ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &texts,
+                           const EmojiImageMap &emoji, const QString &fontFamily,
+                           const ExportProgress &progress, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return ExportResult::failed(ExportSaving::describe("could not write the file",
+                                                           path + QStringLiteral(": ") + file.errorString()));
+    QPdfWriter writer(&file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    // One device unit is one point.
+    writer.setResolution(72);
+    writer.setTitle(texts.title);
+    writer.setCreator(QStringLiteral("Larkvault"));
+
+    const PdfStyles styles = PdfStyles::withFamily(fontFamily);
+    PdfFlowDocument document(&writer, styles, decoded(emoji), texts.title, texts.metadata);
+    const int total = int(request.messages.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress)
+            progress(i, total);
+        addMessage(document, styles, request.messages.at(i), texts.headings.at(i), texts.contents.at(i));
+    }
+    qDebug().noquote() << "PDF: " + QString::number(document.blockCount()) + " widgets to render";
+
+    QString error;
+    if (!document.paint(&error) || !file.commit()) {
+        const QString reason = error.isEmpty() ? file.errorString() : error;
+        qWarning().noquote() << "PDF SAVE FAILED: " + reason;
+        return ExportResult::failed(
+            ExportSaving::describe("could not write the PDF", path + QStringLiteral(": ") + reason));
+    }
+    qDebug().noquote() << "PDF: saved " + QString::number(QFileInfo(path).size()) + " bytes";
+    return ExportResult::saved(path);
+}
+
+ExportResult writeGuarded(const ExportRequest &request, const DocumentTexts &texts,
+                          const EmojiImageMap &emoji, const QString &fontFamily,
+                          const ExportProgress &progress, const QString &path)
+{
+    try {
+        return writeDocument(request, texts, emoji, fontFamily, progress, path);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "PDF SAVE FAILED: " + QString::fromLocal8Bit(error.what());
+        return ExportResult::failed(
+            ExportSaving::describe("could not build the PDF", QString::fromLocal8Bit(error.what())));
+    }
+}
+
+} // namespace
+
+QFuture<ExportResult> PdfExportService::exportConversation(const ExportRequest &request,
+                                                           const ExportProgress &progress,
+                                                           const SaveLocationChooser &choose,
+                                                           const QDateTime &exportedAt)
+{
+    const FileTypeGroup group{QStringLiteral("PDF files"), {QStringLiteral("pdf")}};
+    const QString suggested = ExportSaving::suggestedName(request, group);
+    return choose(group, suggested)
+        .then(qApp,
+              [request, progress, exportedAt](const SaveLocation &location) -> QFuture<ExportResult> {
+                  if (location.kind == SaveLocation::Kind::cancelled)
+                      return QtFuture::makeReadyFuture(ExportResult::cancelled());
+                  if (location.kind == SaveLocation::Kind::refused)
+                      return QtFuture::makeReadyFuture(ExportResult::refused(ExportLocation::refusedText()));
+                  const QString fontFamily = PdfStyles::loadFontFamily();
+                  return QtConcurrent::run(documentTexts, request, exportedAt)
+                      .then(
+                          qApp,
+                          [request, progress, fontFamily, path = location.path](const DocumentTexts &texts) {
+                              return EmojiImages::prepare(texts.all())
+                                  .then(qApp,
+                                        [request, progress, fontFamily, path,
+                                         texts](const EmojiImageMap &emoji) {
+                                            return QtConcurrent::run(writeGuarded, request, texts, emoji,
+                                                                     fontFamily, progress, path);
+                                        })
+                                  .unwrap();
+                          })
+                      .unwrap();
+              })
+        .unwrap();
+}

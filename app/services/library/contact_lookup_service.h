@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/library/address_book_reader.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Names for handle addresses from the address books: e-mail addresses by their lower
+// case, phone numbers by their digits, first exactly, then by the last 8 digits unless
+// two contacts with different names share them. Lives on the UI thread; the books are
+// read on a worker and the maps swapped here. Each call returns a future of its own.
+class ContactLookupService : public QObject {
+    Q_OBJECT
+public:
+    explicit ContactLookupService(QObject *parent = nullptr);
+
+    // Reads the granted (or home) address-book folder again; nothing once seeded.
+    QFuture<void> load();
+    QFuture<void> loadFrom(const QString &folder);
+    // Fixed made-up names for the demo library; the address books are never read after.
+    void seedForDemo();
+
+    std::optional<QString> nameForHandle(const QString &address) const;
+
+private:
+    void setNames(ContactNames names);
+
+    ContactNames names_;
+    QHash<QString, QString> suffixNames_;
+    QSet<QString> ambiguousSuffixes_;
+    bool seeded_ = false;
+};

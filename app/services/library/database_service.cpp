@@ -1,0 +1,159 @@
+#include "services/library/database_service.h"
+
+#include "services/library/contact_lookup_service.h"
+#include "services/library/attachment_details.h"
+#include "services/library/attachment_listing.h"
+#include "services/library/conversation_listing.h"
+#include "services/library/fingerprint_reader.h"
+#include "services/library/library_search.h"
+#include "services/library/message_paging.h"
+#include "services/library/message_places.h"
+#include "services/library/library_connection.h"
+#include "services/library/shared_link.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+
+// Runs the work on a worker with a connection of its own; the connection is closed when
+// the work returns or throws, and a throw becomes the future's exception.
+template <typename Work> auto onWorker(const QString &dbPath, Work work)
+{
+    return QtConcurrent::run([dbPath, work = std::move(work)] {
+        const auto db = LibraryConnection::open(dbPath);
+        return work(*db);
+    });
+}
+
+// Group senders get their address as handle and the contact's name, or the address.
+QList<Message> nameSenders(QList<Message> messages, const ContactLookupService *contacts)
+{
+    for (Message &message : messages) {
+        if (!message.senderName)
+            continue;
+        const QString address = *message.senderName;
+        message.senderHandle = address;
+        message.senderName = contacts ? contacts->nameForHandle(address).value_or(address) : address;
+    }
+    return messages;
+}
+
+} // namespace
+
+DatabaseService::DatabaseService(QString dbPath)
+    : dbPath_(std::move(dbPath)), fingerprints_(std::make_shared<FingerprintReader>(dbPath_))
+{
+}
+
+QString DatabaseService::defaultDbPath()
+{
+    return qEnvironmentVariable("HOME") + QStringLiteral("/Library/Messages/chat.db");
+}
+
+bool DatabaseService::testOpen() const
+{
+    if (!QFileInfo(dbPath_).isFile())
+        return false;
+    try {
+        return LibraryConnection::open(dbPath_) != nullptr;
+    } catch (...) {
+        return false;
+    }
+}
+
+QFuture<QList<Conversation>> DatabaseService::getConversations() const
+{
+    return onWorker(dbPath_, [](SQLite::Database &db) { return ConversationListing::list(db); });
+}
+
+QFuture<QList<Message>> DatabaseService::getMessages(const ConversationRange &range,
+                                                     const MessagePageRequest &page,
+                                                     const ContactLookupService *contacts) const
+{
+    const auto messagesFolder = AttachmentPaths::messagesFolderOf(dbPath_);
+    auto loaded = onWorker(dbPath_, [range, page, messagesFolder](SQLite::Database &db) {
+        return SharedLink::resolve(MessagePaging::page(db, range, page, messagesFolder));
+    });
+    if (!contacts)
+        return loaded.then([](QList<Message> messages) { return nameSenders(std::move(messages), nullptr); });
+    // Names are read where the contact lookup lives. The application object outlives
+    // every future, so the continuation always runs.
+    return loaded.then(QCoreApplication::instance(),
+                       [contacts = QPointer<const ContactLookupService>(contacts)](QList<Message> messages) {
+                           return nameSenders(std::move(messages), contacts.data());
+                       });
+}
+
+QFuture<std::optional<qint64>> DatabaseService::positionOfMessage(const ConversationRange &range,
+                                                                  qint64 messageRowId, bool newestFirst) const
+{
+    return onWorker(dbPath_, [range, messageRowId, newestFirst](SQLite::Database &db) {
+        return MessagePaging::positionOf(db, range, messageRowId, newestFirst);
+    });
+}
+
+QFuture<QHash<qint64, MessagePlace>> DatabaseService::placeMessages(const QList<qint64> &rowIds) const
+{
+    return onWorker(dbPath_, [rowIds](SQLite::Database &db) { return MessagePlaces::of(db, rowIds); });
+}
+
+std::optional<MessageTally> DatabaseService::countMessages(const ConversationRange &range) const
+{
+    try {
+        const auto db = LibraryConnection::open(dbPath_);
+        return MessagePaging::tally(*db, range);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QFuture<QList<SearchResult>> DatabaseService::searchMessages(const QString &query,
+                                                             const LibrarySearchScope &scope,
+                                                             bool attachmentsOnly) const
+{
+    return onWorker(dbPath_, [query, scope, attachmentsOnly](SQLite::Database &db) {
+        return LibrarySearch::searchMessages(db, query, scope, attachmentsOnly);
+    });
+}
+
+QFuture<QHash<qint64, SearchResult>>
+DatabaseService::messagesForAttachmentMatches(const QList<qint64> &rowIds,
+                                              const LibrarySearchScope &scope) const
+{
+    return onWorker(dbPath_, [rowIds, scope](SQLite::Database &db) {
+        return LibrarySearch::messagesForAttachmentMatches(db, rowIds, scope);
+    });
+}
+
+QFuture<QSet<QString>>
+DatabaseService::conversationIdsWithAttachments(const std::optional<QDateTime> &start,
+                                                const std::optional<QDateTime> &end) const
+{
+    return onWorker(dbPath_, [start, end](SQLite::Database &db) {
+        return LibrarySearch::conversationIdsWithAttachments(db, start, end);
+    });
+}
+
+QFuture<QSet<QString>> DatabaseService::conversationIdsBetween(const QDateTime &start,
+                                                               const QDateTime &end) const
+{
+    return onWorker(dbPath_, [start, end](SQLite::Database &db) {
+        return LibrarySearch::conversationIdsBetween(db, start, end);
+    });
+}
+
+QFuture<QList<AttachmentRecord>> DatabaseService::listAttachments() const
+{
+    const auto messagesFolder = AttachmentPaths::messagesFolderOf(dbPath_);
+    return onWorker(dbPath_, [messagesFolder](SQLite::Database &db) {
+        return AttachmentListing::list(db, messagesFolder);
+    });
+}
+
+QFuture<LibraryFingerprint> DatabaseService::libraryFingerprint() const
+{
+    return QtConcurrent::run([reader = fingerprints_] { return reader->read(); });
+}

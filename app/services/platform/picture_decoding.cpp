@@ -1,0 +1,147 @@
+#include "services/platform/picture_decoding.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <libheif/heif.h>
+
+#include <memory>
+
+namespace {
+
+bool isHeif(const QString &path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".heic")) || lower.endsWith(QLatin1String(".heif"));
+}
+
+QImage bounded(const QImage &image, int maxSide)
+{
+    if (image.isNull() || qMax(image.width(), image.height()) <= maxSide)
+        return image;
+    return image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+struct HeifDeleter {
+    void operator()(heif_context *context) const { heif_context_free(context); }
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+
+QImage decodeHeif(const QString &path, QString *error)
+{
+    std::unique_ptr<heif_context, HeifDeleter> context(heif_context_alloc());
+    heif_error status = heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr);
+    heif_image_handle *rawHandle = nullptr;
+    if (status.code == heif_error_Ok)
+        status = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+    std::unique_ptr<heif_image_handle, HeifDeleter> handle(rawHandle);
+    heif_image *rawImage = nullptr;
+    // Decoding applies the stored rotation and mirroring.
+    if (status.code == heif_error_Ok)
+        status = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                                   nullptr);
+    std::unique_ptr<heif_image, HeifDeleter> image(rawImage);
+    if (status.code != heif_error_Ok) {
+        *error = QString::fromUtf8(status.message);
+        return {};
+    }
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0) {
+        *error = QStringLiteral("no picture data");
+        return {};
+    }
+    // The wrapper does not own the pixels, so copy before the image is released.
+    return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+}
+
+// The primary image's size with its rotation applied, from the container alone.
+QSize heifSize(const QString &path)
+{
+    std::unique_ptr<heif_context, HeifDeleter> context(heif_context_alloc());
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr).code !=
+            heif_error_Ok ||
+        heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image_handle, HeifDeleter> handle(rawHandle);
+    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+}
+
+QImage decodeWithQt(const QString &path, int maxSide, QString *error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    // Readers that can decode at a smaller size (JPEG) save most of the work here.
+    if (stored.isValid() && qMax(stored.width(), stored.height()) > maxSide)
+        reader.setScaledSize(stored.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        *error = reader.errorString();
+    return image;
+}
+
+} // namespace
+
+QImage PictureDecoding::decode(const QString &path, int maxSide, QString *error)
+{
+    QString reason;
+    QImage image = isHeif(path) ? decodeHeif(path, &reason) : QImage();
+    if (image.isNull()) {
+        // Some pictures named .heic are JPEG inside.
+        QString qtReason;
+        image = decodeWithQt(path, maxSide, &qtReason);
+        if (reason.isEmpty())
+            reason = qtReason;
+    }
+    if (image.isNull() && error)
+        *error = reason;
+    return bounded(image, maxSide);
+}
+
+QSize PictureDecoding::probe(const QString &path, int maxSide)
+{
+    QSize size;
+    if (isHeif(path))
+        size = heifSize(path);
+    if (!size.isValid()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        if (reader.canRead()) {
+            size = reader.size();
+            if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+                size.transpose();
+        }
+    }
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    return qMax(size.width(), size.height()) > maxSide ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio)
+                                                       : size;
+}
+
+QImage PictureDecoding::flattened(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    return opaque;
+}
+
+QByteArray PictureDecoding::toPng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image))
+        return {};
+    return bytes;
+}

@@ -1,0 +1,155 @@
+#include "shell/app_state.h"
+
+#include "services/export/export_location.h"
+#include "services/platform/image_utils.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+class AppState::Holders : public QObject {
+public:
+    using QObject::QObject;
+
+    std::shared_ptr<DatabaseLibrary> library;
+    AttachmentIndexProvider *attachmentIndex = nullptr; // children of this object
+    ConversationListProvider *conversations = nullptr;
+    MessageListProvider *messages = nullptr;
+    SearchProvider *search = nullptr;
+};
+
+AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
+                   ContactLookupService *contacts, AttachmentIndexing attachmentIndexing, QObject *parent)
+    : QObject(parent), m_database(std::move(database)), m_databaseOpened(databaseOpened),
+      m_demoMode(demoMode), m_contacts(contacts), m_attachmentIndexing(std::move(attachmentIndexing)),
+      m_localeName(resolveLocale(QLocale::system().uiLanguages(), supportedLanguages()))
+{
+    // Every date and count shown or exported follows this locale.
+    QLocale::setDefault(QLocale(m_localeName));
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &AppState::removeTemporaryFiles);
+    buildHolders();
+}
+
+AppState::~AppState()
+{
+    // The holders go first: they were made with this state's members.
+    delete m_holders;
+    m_attachmentsMenu.dispose();
+    m_findMenu.dispose();
+    removeTemporaryFiles();
+}
+
+void AppState::removeTemporaryFiles()
+{
+    if (m_cleanedUp)
+        return;
+    m_cleanedUp = true;
+    // The process is ending: wait for the worker so that nothing is left behind.
+    ImageUtils::cleanup().waitForFinished();
+}
+
+void AppState::accessGranted(const QString &databasePath)
+{
+    if (!databasePath.isEmpty())
+        m_database = DatabaseService(databasePath);
+    m_databaseOpened = true;
+    Holders *old = m_holders;
+    old->attachmentIndex->dispose();
+    buildHolders();
+    emit holdersChanged();
+    // Views still bound to the old holders let go of them once they have rebound.
+    old->deleteLater();
+}
+
+void AppState::buildHolders()
+{
+    m_holders = new Holders(this);
+    m_holders->library = std::make_shared<DatabaseLibrary>(m_database);
+    m_holders->attachmentIndex = m_attachmentIndexing(m_database, m_databaseOpened);
+    m_holders->attachmentIndex->setParent(m_holders);
+}
+
+AttachmentIndexProvider *AppState::attachmentIndex() const
+{
+    return m_holders->attachmentIndex;
+}
+
+ConversationListProvider *AppState::conversations()
+{
+    if (!m_holders->conversations) {
+        m_holders->conversations = new ConversationListProvider(m_holders->library, m_contacts, m_holders);
+        if (m_databaseOpened)
+            m_holders->conversations->loadConversations();
+    }
+    return m_holders->conversations;
+}
+
+MessageListProvider *AppState::messages()
+{
+    if (!m_holders->messages) {
+        auto *messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
+        if (const auto &index = m_holders->attachmentIndex->index()) {
+            messages->setAttachmentLookup([index = *index](const QList<qint64> &rowIds) {
+                return index.attachmentsForMessages(rowIds);
+            });
+        }
+        messages->setSaveLocationChooser(ExportLocation::dialogChooser(m_saveDialog.asker()));
+        messages->setDropSearchRange([this] {
+            const auto range = search()->filters().dateRange();
+            return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
+        });
+        m_holders->messages = messages;
+    }
+    return m_holders->messages;
+}
+
+SearchProvider *AppState::search()
+{
+    if (!m_holders->search) {
+        const auto &index = m_holders->attachmentIndex->index();
+        m_holders->search = new SearchProvider(
+            m_holders->library,
+            index ? std::optional<AttachmentFinder>(AttachmentFinder::over(AttachmentSearch(*index)))
+                  : std::nullopt,
+            m_holders);
+    }
+    return m_holders->search;
+}
+
+QStringList AppState::supportedLanguages()
+{
+    // The languages Qt's own controls are translated into.
+    return {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("ca"),
+            QStringLiteral("cs"), QStringLiteral("da"), QStringLiteral("de"), QStringLiteral("es"),
+            QStringLiteral("fa"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("gd"),
+            QStringLiteral("he"), QStringLiteral("hr"), QStringLiteral("hu"), QStringLiteral("it"),
+            QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("lv"), QStringLiteral("nl"),
+            QStringLiteral("nn"), QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ru"),
+            QStringLiteral("sk"), QStringLiteral("tr"), QStringLiteral("uk"), QStringLiteral("zh")};
+}
+
+QString AppState::resolveLocale(const QStringList &preferred, const QStringList &supportedLanguages)
+{
+    // QLocale knows the deprecated codes ("iw", "in", …) by their current names.
+    const auto languageOf = [](const QString &name) {
+        return QLocale::languageToCode(
+            QLocale(QString(name).replace(QLatin1Char('-'), QLatin1Char('_'))).language());
+    };
+    QStringList supported;
+    for (const QString &language : supportedLanguages)
+        supported.append(languageOf(language));
+    for (const QString &name : preferred) {
+        const QString language = languageOf(name);
+        if (!supported.contains(language))
+            continue;
+        const QStringList parts =
+            QString(name).replace(QLatin1Char('-'), QLatin1Char('_')).split(QLatin1Char('_'));
+        // The country is the two-letter or three-digit part, after any script.
+        for (const QString &part : parts.mid(1)) {
+            if ((part.size() == 2 && part.at(0).isLetter()) || (part.size() == 3 && part.at(0).isDigit()))
+                return language + QLatin1Char('_') + part.toUpper();
+        }
+        return language;
+    }
+    return supported.isEmpty() ? QStringLiteral("en") : supported.first();
+}

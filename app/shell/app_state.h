@@ -1,0 +1,98 @@
+#pragma once
+
+#include "shell/menu_actions.h"
+#include "providers/attachment_index_provider.h"
+#include "providers/conversation_list_provider.h"
+#include "providers/export_save_dialog.h"
+#include "providers/message_list_provider.h"
+#include "providers/search_provider.h"
+#include "shell/recent_exports_menu.h"
+#include "services/library/database_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class ContactLookupService;
+
+// The running application's long-lived state: the database in use, the menu
+// actions, the recent-exports list, the export save dialog, and the four state
+// holders the screens share. The holders belong to the current access state: when
+// access is granted they are thrown away and made again for the readable database.
+// The conversation list, open conversation and search are made on first use; the
+// attachment index holder at once (started only with access). UI thread.
+class AppState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the launch")
+    Q_PROPERTY(bool databaseOpened READ databaseOpened NOTIFY holdersChanged)
+    Q_PROPERTY(QString databasePath READ databasePath NOTIFY holdersChanged)
+    Q_PROPERTY(bool demoMode READ demoMode CONSTANT)
+    Q_PROPERTY(QString localeName READ localeName CONSTANT)
+    Q_PROPERTY(ConversationListProvider *conversations READ conversations NOTIFY holdersChanged)
+    Q_PROPERTY(AttachmentIndexProvider *attachmentIndex READ attachmentIndex NOTIFY holdersChanged)
+    Q_PROPERTY(MessageListProvider *messages READ messages NOTIFY holdersChanged)
+    Q_PROPERTY(SearchProvider *search READ search NOTIFY holdersChanged)
+    Q_PROPERTY(AttachmentsMenuAction *attachmentsMenu READ attachmentsMenu CONSTANT)
+    Q_PROPERTY(FindMenuAction *findMenu READ findMenu CONSTANT)
+    Q_PROPERTY(RecentExportsMenu *recentExports READ recentExports CONSTANT)
+    Q_PROPERTY(ExportSaveDialog *saveDialog READ saveDialog CONSTANT)
+public:
+    // Makes the attachment index holder for a database, started or not.
+    using AttachmentIndexing = std::function<AttachmentIndexProvider *(const DatabaseService &, bool start)>;
+
+    // contacts is shared and outlives this state.
+    AppState(DatabaseService database, bool databaseOpened, bool demoMode, ContactLookupService *contacts,
+             AttachmentIndexing attachmentIndexing, QObject *parent = nullptr);
+    ~AppState() override;
+
+    // From the permission screen once the library can be read; a path replaces the database.
+    Q_INVOKABLE void accessGranted(const QString &databasePath = {});
+
+    bool databaseOpened() const { return m_databaseOpened; }
+    QString databasePath() const { return m_database.dbPath(); }
+    bool demoMode() const { return m_demoMode; }
+    const QString &localeName() const { return m_localeName; }
+    ConversationListProvider *conversations();
+    AttachmentIndexProvider *attachmentIndex() const;
+    MessageListProvider *messages();
+    SearchProvider *search();
+    AttachmentsMenuAction *attachmentsMenu() { return &m_attachmentsMenu; }
+    FindMenuAction *findMenu() { return &m_findMenu; }
+    RecentExportsMenu *recentExports() { return &m_recentExports; }
+    ExportSaveDialog *saveDialog() { return &m_saveDialog; }
+
+    // Languages the application offers, English first (the fallback).
+    static QStringList supportedLanguages();
+    // The first preferred locale whose language is supported, with its country kept
+    // ("de_CH"), else the first supported language. Deprecated codes count as their
+    // replacements.
+    static QString resolveLocale(const QStringList &preferred, const QStringList &supportedLanguages);
+
+signals:
+    void holdersChanged();
+
+private:
+    // Everything made for one access state, deleted together.
+    class Holders;
+
+    void buildHolders();
+    void removeTemporaryFiles();
+
+    DatabaseService m_database;
+    bool m_databaseOpened;
+    bool m_demoMode;
+    ContactLookupService *m_contacts;
+    AttachmentIndexing m_attachmentIndexing;
+    QString m_localeName;
+    AttachmentsMenuAction m_attachmentsMenu;
+    FindMenuAction m_findMenu;
+    RecentExportsMenu m_recentExports;
+    ExportSaveDialog m_saveDialog;
+    Holders *m_holders = nullptr; // a child of this state
+    bool m_cleanedUp = false;
+};

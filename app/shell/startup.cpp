@@ -1,0 +1,62 @@
+#include "shell/startup.h"
+
+#include "services/platform/app_info.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/platform/folder_grant.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+Startup::Inputs Startup::inputsFromProcess()
+{
+    Inputs inputs;
+    inputs.demoDb = qEnvironmentVariable("LVT_DEMO_DB");
+    inputs.sandboxed = qEnvironmentVariableIsSet("APP_SANDBOX_CONTAINER_ID");
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(QLatin1Char('-'))) {
+            inputs.argumentPath = arguments[i];
+            break;
+        }
+    }
+    return inputs;
+}
+
+QString Startup::databaseFileFor(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return info.absoluteFilePath() + QStringLiteral("/chat.db");
+    return info.absoluteFilePath();
+}
+
+QString Startup::chooseDatabasePath(const Inputs &inputs, const std::optional<QString> &grantedFolder)
+{
+    if (!inputs.demoDb.isEmpty())
+        return inputs.demoDb;
+    if (inputs.argumentPath)
+        return databaseFileFor(*inputs.argumentPath);
+    if (grantedFolder)
+        return *grantedFolder + QStringLiteral("/chat.db");
+    return DatabaseService::defaultDbPath();
+}
+
+QFuture<StartupResult> Startup::run(const Inputs &inputs)
+{
+    AppInfo::load();
+    DiagnosticsLog::loadPreviousSession();
+    DiagnosticsLog::event(QStringLiteral("app.start"),
+                          {{QStringLiteral("version"), AppInfo::version()},
+                           {QStringLiteral("sandboxed"), inputs.sandboxed}});
+
+    // The folder is asked for in demo mode too; its answer is then unused.
+    return FolderGrant::pathFor(QStringLiteral("messages"))
+        .then(qApp, [inputs](const std::optional<QString> &messagesFolder) {
+            const bool demo = !inputs.demoDb.isEmpty();
+            DatabaseService database(chooseDatabasePath(inputs, messagesFolder));
+            const bool opened = database.testOpen();
+            DiagnosticsLog::event(QStringLiteral("db.open"),
+                                  {{QStringLiteral("ok"), opened}, {QStringLiteral("demo"), demo}});
+            return StartupResult{database, opened, demo};
+        });
+}

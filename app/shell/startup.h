@@ -1,0 +1,43 @@
+#pragma once
+
+#include "services/library/database_service.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace embedding {
+class BinaryMessenger;
+}
+
+// What start-up hands to the launch of the application.
+struct StartupResult {
+    DatabaseService database;
+    bool databaseOpened = false;
+    bool demoMode = false;
+};
+
+// The library's start-up sequence up to the launch: version, previous log lines,
+// "app.start", the choice of database, its single test-open and "db.open".
+class Startup {
+public:
+    struct Inputs {
+        QString demoDb;                      // LVT_DEMO_DB, empty when unset
+        std::optional<QString> argumentPath; // a chat.db or its folder from the command line
+        bool sandboxed = false;              // APP_SANDBOX_CONTAINER_ID present
+    };
+
+    static Inputs inputsFromProcess();
+
+    // Completes on the UI thread once the database has been chosen and tried.
+    static QFuture<StartupResult> run(const Inputs &inputs);
+
+    // Demo database first, then the command-line path, then the granted folder's
+    // chat.db, then the home folder's.
+    static QString chooseDatabasePath(const Inputs &inputs, const std::optional<QString> &grantedFolder);
+
+    // A folder given on the command line means the chat.db inside it.
+    static QString databaseFileFor(const QString &path);
+};

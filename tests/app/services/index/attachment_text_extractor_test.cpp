@@ -1,0 +1,339 @@
+#include "services/index/attachment_text_extractor.h"
+
+#include "models/attachment_kind.h"
+
+#include "binary_messenger.h"
+#include "method_channel.h"
+#include "support/event_loop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+using embedding::EncodableList;
+using embedding::EncodableMap;
+using embedding::EncodableValue;
+using embedding::MethodCall;
+using embedding::MethodResultReply;
+
+namespace {
+
+// The host's recognition channel, answered from a table: method → reply.
+// A method without an entry answers "not implemented".
+class FakeVision {
+public:
+    FakeVision()
+    {
+        embedding::MethodChannel(&messenger, VisionOcr::kChannel)
+            .setMethodCallHandler([this](const MethodCall &call, MethodResultReply reply) {
+                calls.append(call);
+                const auto found = replies.find(call.method);
+                if (found == replies.end())
+                    reply.notImplemented();
+                else
+                    reply.success(found->second);
+            });
+    }
+
+    embedding::LocalMessenger messenger;
+    std::map<QString, EncodableValue> replies;
+    QList<MethodCall> calls;
+};
+
+EncodableValue observation(const char *text, double confidence)
+{
+    return EncodableMap{{"text", text}, {"confidence", confidence}, {"left", 0.1}, {"top", 0.1},
+                        {"width", 0.5},   {"height", 0.05}};
+}
+
+EncodableValue recognition(EncodableList observations)
+{
+    return EncodableMap{{"width", 100}, {"height", 50}, {"milliseconds", 12.5}, {"observations", observations}};
+}
+
+EncodableValue pdfText(bool locked, EncodableList pages)
+{
+    return EncodableMap{{"locked", locked}, {"pages", pages}};
+}
+
+EncodableValue recognisedPage(int page, EncodableList observations)
+{
+    EncodableMap map = *recognition(std::move(observations)).toMap();
+    map[EncodableValue("page")] = page;
+    return map;
+}
+
+// A ZIP archive of the given entries, as Word and Excel write them.
+QByteArray zipOf(const std::map<QString, QByteArray> &entries)
+{
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(QStringLiteral("doc.zip")).toUtf8();
+    int error = 0;
+    zip_t *archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        EXPECT_GE(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    QFile file(QString::fromUtf8(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+constexpr auto kWordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+constexpr auto kSheetNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+QByteArray word(const QByteArray &body)
+{
+    return zipOf({{"[Content_Types].xml", "<Types/>"},
+                  {"word/document.xml", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document ") + kWordNs
+                                            + "><w:body>" + body + "</w:body></w:document>"}});
+}
+
+QByteArray sheet(const QByteArray &rows)
+{
+    return QByteArray("<worksheet ") + kSheetNs + "><sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+QByteArray sharedStrings(const QByteArray &items)
+{
+    return QByteArray("<sst ") + kSheetNs + ">" + items + "</sst>";
+}
+
+class AttachmentTextExtractorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString file(const QString &name, const QByteArray &bytes = "content") const
+    {
+        const QString path = folder.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+
+    AttachmentReadOutcome read(const QString &path)
+    {
+        QFuture<AttachmentReadOutcome> future = extractor.read(path);
+        EXPECT_TRUE(waitFor(future));
+        return future.result();
+    }
+
+    QTemporaryDir folder;
+    FakeVision vision;
+    AttachmentTextExtractor extractor{&vision.messenger};
+};
+
+} // namespace
+
+TEST(AttachmentKindTest, IsChosenByTheExtensionAlone)
+{
+    using K = AttachmentKind;
+    const std::pair<const char *, std::optional<K>> cases[] = {
+        {"/a/IMG_1.HEIC", K::photo}, {"/a/b.jpeg", K::photo},    {"/a/b.webp", K::photo},
+        {"/a/b.tiff", K::photo},     {"/a/Scan.PDF", K::pdf},    {"/a/memo.docx", K::word},
+        {"/a/t.XLSX", K::excel},     {"/a/b.bmp", std::nullopt}, {"/a/old.doc", std::nullopt},
+        {"/a/noext", std::nullopt},  {"/a.pdf/x", std::nullopt}, {"/a/b.pdf.zip", std::nullopt},
+    };
+    for (const auto &[path, kind] : cases) {
+        EXPECT_EQ(attachmentKindOf(QString::fromUtf8(path)), kind) << path;
+        EXPECT_EQ(AttachmentTextExtractor::isSupported(QString::fromUtf8(path)), kind.has_value()) << path;
+    }
+}
+
+TEST_F(AttachmentTextExtractorTest, PhotoIsRecognisedAccuratelyWithoutLanguageCorrection)
+{
+    vision.replies["recognize"] = recognition({observation("Parking permit", 0.9), observation("Zone 4", 0.4)});
+    const QString path = file(QStringLiteral("sign.webp"));
+    const AttachmentReadOutcome outcome = read(path);
+
+    ASSERT_EQ(outcome.kind, AttachmentReadKind::read);
+    EXPECT_EQ(outcome.text->text, "Parking permit\nZone 4");
+    EXPECT_EQ(outcome.text->source, AttachmentTextSource::imageOcr);
+    EXPECT_EQ(outcome.text->confidence, 0.4);
+    ASSERT_EQ(vision.calls.size(), 1);
+    EXPECT_EQ(vision.calls[0].method, "recognize");
+    EXPECT_EQ(vision.calls[0].arguments,
+              EncodableValue(EncodableMap{{"path", path}, {"level", "accurate"}, {"languageCorrection", false}}));
+}
+
+TEST_F(AttachmentTextExtractorTest, OutcomesByFileAndHostAnswer)
+{
+    const auto blank = EncodableList{"", " \n"};
+    const struct {
+        const char *name;
+        bool onDisk;
+        std::map<QString, EncodableValue> replies;
+        AttachmentReadKind kind;
+        QString text;
+        std::optional<AttachmentTextSource> source;
+        std::optional<double> confidence;
+        QStringList methods;
+    } cases[] = {
+        {"bitmap.bmp", false, {}, AttachmentReadKind::unsupported, {}, {}, {}, {}},
+        {"gone.pdf", false, {}, AttachmentReadKind::missing, {}, {}, {}, {}},
+        {"gone.docx", false, {}, AttachmentReadKind::missing, {}, {}, {}, {}},
+        {"locked.pdf", true, {{"pdfText", pdfText(true, {})}}, AttachmentReadKind::passwordProtected, {}, {}, {},
+         {"pdfText"}},
+        {"UPPER.PDF", true, {{"pdfText", pdfText(false, {" One ", "Two"})}}, AttachmentReadKind::read, "One\nTwo",
+         AttachmentTextSource::pdfTextLayer, {}, {"pdfText"}},
+        {"empty.pdf", true, {{"pdfText", pdfText(false, {})}}, AttachmentReadKind::read, "",
+         AttachmentTextSource::pdfTextLayer, {}, {"pdfText"}},
+        {"scan.pdf", true,
+         {{"pdfText", pdfText(false, blank)},
+          {"recognizePdfPages", EncodableMap{{"pages", EncodableList{recognisedPage(0, {}), recognisedPage(1, {})}}}}},
+         AttachmentReadKind::read, "", AttachmentTextSource::pdfOcr, {}, {"pdfText", "recognizePdfPages"}},
+        {"blankphoto.png", true, {{"recognize", recognition({})}}, AttachmentReadKind::read, "",
+         AttachmentTextSource::imageOcr, {}, {"recognize"}},
+        {"null.jpg", true, {{"recognize", EncodableValue()}}, AttachmentReadKind::couldNotOpen, {}, {}, {},
+         {"recognize"}},
+        {"refused.jpg", true, {}, AttachmentReadKind::couldNotOpen, {}, {}, {}, {"recognize"}},
+        {"null.pdf", true, {{"pdfText", EncodableValue()}}, AttachmentReadKind::couldNotOpen, {}, {}, {},
+         {"pdfText"}},
+        {"norender.pdf", true, {{"pdfText", pdfText(false, blank)}}, AttachmentReadKind::couldNotOpen, {}, {}, {},
+         {"pdfText", "recognizePdfPages"}},
+        {"broken.docx", true, {}, AttachmentReadKind::couldNotOpen, {}, {}, {}, {}},
+        {"broken.xlsx", true, {}, AttachmentReadKind::couldNotOpen, {}, {}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vision.replies = c.replies;
+        vision.calls.clear();
+        const QString path = c.onDisk ? file(QString::fromUtf8(c.name)) : folder.filePath(QString::fromUtf8(c.name));
+        const AttachmentReadOutcome outcome = read(path);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.text.has_value(), c.kind == AttachmentReadKind::read);
+        if (outcome.text) {
+            EXPECT_EQ(outcome.text->text, c.text);
+            EXPECT_EQ(outcome.text->source, c.source);
+            EXPECT_EQ(outcome.text->confidence, c.confidence);
+        }
+        QStringList methods;
+        for (const MethodCall &call : vision.calls)
+            methods.append(call.method);
+        EXPECT_EQ(methods, c.methods);
+    }
+}
+
+TEST_F(AttachmentTextExtractorTest, PdfPagesWithoutTextLayerAreRecognisedAt200Dpi)
+{
+    vision.replies["pdfText"] = pdfText(false, {"Invoice 2291", "  ", "Total due"});
+    vision.replies["recognizePdfPages"] =
+        EncodableMap{{"pages", EncodableList{recognisedPage(1, {observation("Signed", 0.8),
+                                                                observation("J. Doe", 0.6)})}}};
+    const QString path = file(QStringLiteral("invoice.pdf"));
+    const AttachmentReadOutcome outcome = read(path);
+
+    ASSERT_EQ(outcome.kind, AttachmentReadKind::read);
+    EXPECT_EQ(outcome.text->text, "Invoice 2291\nSigned\nJ. Doe\nTotal due");
+    EXPECT_EQ(outcome.text->source, AttachmentTextSource::pdfMixed);
+    EXPECT_EQ(outcome.text->confidence, 0.6);
+    ASSERT_EQ(vision.calls.size(), 2);
+    EXPECT_EQ(vision.calls[1].arguments,
+              EncodableValue(EncodableMap{{"path", path}, {"dpi", 200}, {"pages", EncodableList{1}}}));
+}
+
+// Elements without "page" take the blank page they were asked for, in order.
+TEST_F(AttachmentTextExtractorTest, RecognisedPagesWithoutNumberFollowTheAskedOrder)
+{
+    vision.replies["pdfText"] = pdfText(false, {"", "Middle", "", 7});
+    vision.replies["recognizePdfPages"] = EncodableMap{
+        {"pages", EncodableList{"junk", recognition({observation("First", 0.7)}),
+                                recognition({observation("Third", 0.9), EncodableMap{{"text", "no confidence"}}}),
+                                recognition({observation("Fourth", 0.5)})}}};
+    const AttachmentReadOutcome outcome = read(file(QStringLiteral("order.pdf")));
+    ASSERT_EQ(outcome.kind, AttachmentReadKind::read);
+    EXPECT_EQ(outcome.text->text, "First\nMiddle\nThird\nFourth");
+    EXPECT_EQ(outcome.text->confidence, 0.5);
+    EXPECT_EQ(vision.calls[1].arguments.find("pages")->toList()->size(), 3u);
+}
+
+TEST(MergePageTextsTest, TakesOwnTextElseRecognisedTextAndSkipsEmptyPages)
+{
+    const struct {
+        QStringList pages;
+        std::map<int, QString> recognised;
+        QString merged;
+    } cases[] = {
+        {{}, {}, ""},
+        {{" a ", "b"}, {{0, "ignored"}}, "a\nb"},
+        {{"a", " ", "c"}, {{1, " b \n"}}, "a\nb\nc"},
+        {{"", "", "c"}, {{0, "  "}}, "c"},
+        {{"", ""}, {{5, "beyond"}}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AttachmentTextExtractor::mergePageTexts(c.pages, c.recognised), c.merged) << c.merged.toStdString();
+}
+
+TEST(DocxTextTest, ReadsParagraphsInDocumentOrder)
+{
+    const struct {
+        const char *name;
+        QByteArray body;
+        std::optional<QString> text;
+    } cases[] = {
+        {"runs", "<w:p><w:r><w:t>Quar</w:t></w:r><w:r><w:t xml:space=\"preserve\">terly </w:t></w:r>"
+                 "<w:r><w:t>report</w:t></w:r></w:p>",
+         "Quarterly report"},
+        {"empty paragraphs", "<w:p><w:r><w:t>One</w:t></w:r></w:p><w:p/><w:p><w:r><w:t></w:t></w:r></w:p>"
+                             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+         "One\nCell"},
+        {"nested", "<w:p><w:r><w:t>Outer </w:t></w:r><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>inner</w:t>"
+                   "</w:r></w:p></w:txbxContent></w:pict></w:r></w:p>",
+         "Outer inner\ninner"},
+        {"unicode", "<w:p><w:r><w:t>Gr\xc3\xbc\xc3\x9f" "e &amp; \xe2\x80\x94 <![CDATA[raw]]></w:t></w:r></w:p>",
+         QString::fromUtf8("Grüße & — raw")},
+        {"malformed UTF-8", "<w:p><w:r><w:t>bad \xff</w:t></w:r></w:p>", std::nullopt},
+        {"malformed XML", "<w:p><w:r><w:t>open", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AttachmentTextExtractor::docxText(word(c.body)), c.text) << c.name;
+
+    EXPECT_EQ(AttachmentTextExtractor::docxText(zipOf({{"word/other.xml", "<x/>"}})), std::nullopt);
+    EXPECT_EQ(AttachmentTextExtractor::docxText("not a zip"), std::nullopt);
+}
+
+TEST(XlsxTextTest, ReadsSheetsInNameOrderWithSharedAndInlineStrings)
+{
+    const QByteArray strings = sharedStrings("<si><t>Name</t></si><si><r><t>Ri</t></r><r><t>ch</t></r></si>"
+                                             "<si><t>Total</t></si>");
+    const QByteArray workbook = zipOf({
+        {"xl/sharedStrings.xml", strings},
+        {"xl/worksheets/sheet2.xml", sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\"><v>42.5</v></c>"
+                                           "</row>")},
+        {"xl/worksheets/sheet10.xml", sheet("<row r=\"1\"><c t=\"inlineStr\"><is><t>Inline</t></is></c>"
+                                            "<c t=\"s\"><v>5</v></c><c t=\"b\"><v>1</v></c></row>")},
+        {"xl/worksheets/sheet1.xml", sheet("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>"
+                                           "<row r=\"2\"><c/><c t=\"s\"><v></v></c><c t=\"s\"><v>9</v></c></row>"
+                                           "<row r=\"3\"><c><f>SUM(A1)</f><v>3</v></c></row>")},
+        {"xl/worksheets/_rels/sheet1.xml.rels", "<Relationships/>"},
+    });
+    // sheet1 < sheet10 < sheet2 as plain text.
+    EXPECT_EQ(AttachmentTextExtractor::xlsxText(workbook), "Name\tRich\n3\nInline\t1\nTotal\t42.5");
+
+    EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/worksheets/sheet1.xml", sheet("<row><c/></row>")}})), "");
+    EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/workbook.xml", "<workbook/>"}})), std::nullopt);
+    EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/worksheets/sheet1.xml", "<worksheet>"}})), std::nullopt);
+}
+
+TEST_F(AttachmentTextExtractorTest, OfficeDocumentsAreReadFromDisk)
+{
+    const AttachmentReadOutcome memo = read(file(QStringLiteral("Memo.DOCX"),
+                                                  word("<w:p><w:r><w:t>Board memo</w:t></w:r></w:p>")));
+    ASSERT_EQ(memo.kind, AttachmentReadKind::read);
+    EXPECT_EQ(memo.text->text, "Board memo");
+    EXPECT_EQ(memo.text->source, AttachmentTextSource::docx);
+    EXPECT_FALSE(memo.text->confidence.has_value());
+
+    const AttachmentReadOutcome table = read(
+        file(QStringLiteral("t.xlsx"), zipOf({{"xl/worksheets/sheet1.xml", sheet("<row><c><v>7</v></c></row>")}})));
+    ASSERT_EQ(table.kind, AttachmentReadKind::read);
+    EXPECT_EQ(table.text->text, "7");
+    EXPECT_EQ(table.text->source, AttachmentTextSource::xlsx);
+    EXPECT_TRUE(vision.calls.isEmpty());
+}

@@ -1,0 +1,176 @@
+#include "services/library/database_service.h"
+#include "services/library/library_connection.h"
+
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+int messageCount(const QString &path)
+{
+    auto db = LibraryConnection::open(path);
+    return db->execAndGet("SELECT count(*) FROM message").getInt();
+}
+
+// A live library caught mid-write: WAL mode, the newest row only in the -wal file,
+// copied without its -shm (as a backup or a copy from another machine would be).
+QString copyOfLiveLibrary(const QDir &scratch, const QString &folderName)
+{
+    const QString live = scratch.filePath("live.db");
+    SQLite::Database writer(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    writer.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                "CREATE TABLE message(text TEXT); INSERT INTO message VALUES('checkpointed');"
+                "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO message VALUES('only in the wal');");
+    scratch.mkpath(folderName);
+    const QString copy = scratch.filePath(folderName + "/chat.db");
+    QFile::copy(live, copy);
+    QFile::copy(live + "-wal", copy + "-wal");
+    return copy;
+}
+
+// Makes a folder read-only; false when that does not stop writing (as for root).
+bool makeReadOnly(const QString &folder)
+{
+    return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0 &&
+           ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+}
+
+class DatabaseServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scratch.isValid()); }
+    void TearDown() override
+    {
+        // Let the temporary folder remove what it holds.
+        for (const QString &name : QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ::chmod(QFile::encodeName(scratch.filePath(name)).constData(), 0755);
+    }
+
+    QTemporaryDir scratch;
+};
+
+} // namespace
+
+TEST_F(DatabaseServiceTest, TestOpenSaysWhetherTheFileOpensAsSQLite)
+{
+    const QString real = scratch.filePath("real.db");
+    {
+        SQLite::Database db(real.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE message(text TEXT); INSERT INTO message VALUES('hello')");
+    }
+    writeFile(scratch.filePath("notes.txt"),
+              QByteArray("These are not the droids you are looking for.\n").repeated(10));
+    writeFile(scratch.filePath("one-byte.txt"), "x"); // SQLite reads this as an empty database
+    writeFile(scratch.filePath("empty.db"), "");
+
+    struct Case {
+        QString path;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {real, true},
+        {scratch.filePath("missing.db"), false},
+        {scratch.filePath("notes.txt"), false},
+        {scratch.filePath("one-byte.txt"), false},
+        {scratch.filePath("empty.db"), false},
+        {scratch.path(), false},
+        {QString(), false},
+    };
+    const QByteArray before = digestOf(real);
+    for (const auto &c : cases)
+        EXPECT_EQ(DatabaseService(c.path).testOpen(), c.expected) << c.path.toStdString();
+    EXPECT_EQ(digestOf(real), before);
+    EXPECT_FALSE(QFileInfo::exists(scratch.filePath("missing.db")));
+}
+
+TEST_F(DatabaseServiceTest, DefaultPathIsUnderHome)
+{
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", "/home/alice");
+    EXPECT_EQ(DatabaseService::defaultDbPath(), "/home/alice/Library/Messages/chat.db");
+    qputenv("HOME", saved);
+}
+
+TEST_F(DatabaseServiceTest, ReadsRowsStillInTheWriteAheadLog)
+{
+    const QString copy = copyOfLiveLibrary(QDir(scratch.path()), "copy");
+    const QByteArray before = digestOf(copy);
+    EXPECT_TRUE(DatabaseService(copy).testOpen());
+    EXPECT_EQ(messageCount(copy), 2);
+    EXPECT_EQ(digestOf(copy), before);
+}
+
+TEST_F(DatabaseServiceTest, OpensAWalLibraryInAReadOnlyFolder)
+{
+    // Without -wal nothing is missed by an immutable open, which needs no -shm. The
+    // folder's name has characters that a file URI must escape.
+    const QString copy = copyOfLiveLibrary(QDir(scratch.path()), "read only #1 ?%20");
+    {
+        SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    QFile::remove(copy + "-wal");
+    QFile::remove(copy + "-shm");
+    ASSERT_EQ(QFileInfo(copy).dir().entryList(QDir::Files), QStringList{"chat.db"});
+    if (!makeReadOnly(QFileInfo(copy).path()))
+        GTEST_SKIP() << "folder permissions do not apply to this user";
+
+    EXPECT_TRUE(DatabaseService(copy).testOpen());
+    EXPECT_EQ(messageCount(copy), 2);
+}
+
+TEST_F(DatabaseServiceTest, NeverMissesRowsOfAWalInAReadOnlyFolder)
+{
+    // An immutable open would ignore the -wal and show an older library.
+    const QString copy = copyOfLiveLibrary(QDir(scratch.path()), "readonly");
+    if (!makeReadOnly(QFileInfo(copy).path()))
+        GTEST_SKIP() << "folder permissions do not apply to this user";
+
+    bool missedRows = false;
+    try {
+        missedRows = messageCount(copy) != 2;
+    } catch (const SQLite::Exception &) {
+    }
+    EXPECT_FALSE(missedRows);
+}
+
+TEST_F(DatabaseServiceTest, DoesNotReadAroundAWritersLock)
+{
+    // A library in rollback-journal mode in the middle of a write: reading the file
+    // as immutable would see half-written pages.
+    const QString path = scratch.filePath("locked.db");
+    SQLite::Database writer(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    writer.exec("CREATE TABLE message(text TEXT); INSERT INTO message VALUES('a')");
+    writer.exec("BEGIN EXCLUSIVE; INSERT INTO message VALUES('uncommitted')");
+
+    EXPECT_THROW(LibraryConnection::open(path), SQLite::Exception);
+    EXPECT_FALSE(DatabaseService(path).testOpen());
+
+    writer.exec("COMMIT");
+    EXPECT_TRUE(DatabaseService(path).testOpen());
+}

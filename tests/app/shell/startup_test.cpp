@@ -1,0 +1,140 @@
+#include "shell/startup.h"
+
+#include "services/platform/app_info.h"
+#include "services/diagnostics/diagnostics_log.h"
+#include "services/platform/folder_grant.h"
+#include "support/event_loop.h"
+
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", QFile::encodeName(home.path()));
+        FolderGrant::reset(); // no host: the home folder is HOME
+        DiagnosticsLog::reset();
+        DiagnosticsLog::setLogDirectory(std::nullopt);
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", savedHome);
+        qunsetenv("LVT_DEMO_DB");
+        qunsetenv("APP_SANDBOX_CONTAINER_ID");
+        FolderGrant::reset();
+        DiagnosticsLog::reset();
+    }
+
+    QString makeLibrary(const QString &folder) const
+    {
+        QDir().mkpath(folder);
+        const QString path = folder + "/chat.db";
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE message(text TEXT)");
+        return path;
+    }
+
+    const QByteArray savedHome = qgetenv("HOME");
+    QTemporaryDir home;
+};
+
+} // namespace
+
+TEST_F(StartupTest, ChoosesTheDatabasePath)
+{
+    const QString folder = home.filePath("Backup");
+    QDir().mkpath(folder);
+    const QString homeLibrary = home.path() + "/Library/Messages/chat.db";
+
+    struct Case {
+        const char *what;
+        Startup::Inputs inputs;
+        std::optional<QString> granted;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing given", {}, std::nullopt, homeLibrary},
+        {"empty demo counts as unset", {"", std::nullopt, false}, std::nullopt, homeLibrary},
+        {"demo wins", {"/demo/chat.db", "/arg/chat.db", false}, "/granted", "/demo/chat.db"},
+        {"argument before grant", {"", "/arg/my.db", false}, "/granted", "/arg/my.db"},
+        {"a folder argument means its chat.db", {"", folder, false}, "/granted", folder + "/chat.db"},
+        {"a relative argument is made absolute",
+         {"", "some/chat.db", false},
+         std::nullopt,
+         QDir::current().absoluteFilePath("some/chat.db")},
+        {"grant before home", {}, "/granted", "/granted/chat.db"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Startup::chooseDatabasePath(c.inputs, c.granted), c.expected) << c.what;
+}
+
+TEST_F(StartupTest, ReadsItsInputsFromTheEnvironment)
+{
+    qputenv("LVT_DEMO_DB", "");
+    qputenv("APP_SANDBOX_CONTAINER_ID", "");
+    Startup::Inputs inputs = Startup::inputsFromProcess();
+    EXPECT_TRUE(inputs.demoDb.isEmpty());
+    EXPECT_TRUE(inputs.sandboxed); // present, even empty
+
+    qputenv("LVT_DEMO_DB", "/demo/chat.db");
+    qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    inputs = Startup::inputsFromProcess();
+    EXPECT_EQ(inputs.demoDb, "/demo/chat.db");
+    EXPECT_FALSE(inputs.sandboxed);
+}
+
+TEST_F(StartupTest, TriesTheChosenDatabaseOnceAndLogsTheOutcome)
+{
+    const QString homeLibrary = makeLibrary(home.path() + "/Library/Messages");
+    const QString argumentLibrary = makeLibrary(home.filePath("elsewhere"));
+
+    struct Case {
+        const char *what;
+        Startup::Inputs inputs;
+        QString path;
+        bool opened;
+        bool demo;
+    };
+    const std::vector<Case> cases = {
+        {"missing demo library",
+         {"/nonexistent/demo.db", std::nullopt, true},
+         "/nonexistent/demo.db",
+         false,
+         true},
+        {"home library", {}, homeLibrary, true, false},
+        {"folder from the command line",
+         {"", home.filePath("elsewhere"), false},
+         argumentLibrary,
+         true,
+         false},
+    };
+    for (const auto &c : cases) {
+        DiagnosticsLog::reset();
+        DiagnosticsLog::setLogDirectory(std::nullopt);
+        const auto future = Startup::run(c.inputs);
+        ASSERT_TRUE(waitFor(future)) << c.what;
+        const StartupResult result = future.result();
+        EXPECT_EQ(result.database.dbPath(), c.path) << c.what;
+        EXPECT_EQ(result.databaseOpened, c.opened) << c.what;
+        EXPECT_EQ(result.demoMode, c.demo) << c.what;
+
+        const QStringList lines = DiagnosticsLog::entries();
+        ASSERT_EQ(lines.size(), 2) << c.what;
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  app.start version=%1 sandboxed=%2")
+                                          .arg(AppInfo::version(), c.inputs.sandboxed ? "true" : "false")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  db.open ok=%1 demo=%2")
+                                          .arg(c.opened ? "true" : "false", c.demo ? "true" : "false")))
+            << lines[1].toStdString();
+    }
+}
