@@ -44,6 +44,7 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Sta
             return productionAttachmentIndexing(database, start, messenger);
         },
         window);
+    state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
 }

@@ -164,29 +164,30 @@ QFuture<void> SearchProvider::removeFilter(const SearchFilter &filter)
 QFuture<void> SearchProvider::clearFilters()
 {
     m_filters = {};
-    m_conversationsInRange.reset();
-    return refreshThenSearch(false);
+    // With no range left the refresh drops the set, and any range answer still on its way.
+    return refreshThenSearch(true);
 }
 
 QFuture<void> SearchProvider::refreshThenSearch(bool refreshRange)
 {
-    const quint64 generation = ++m_filterGeneration;
-    QFuture<void> inRange =
-        refreshRange ? refreshConversationsInRange(generation) : QtFuture::makeReadyFuture();
+    const quint64 generation = ++m_refreshGeneration;
+    QFuture<void> inRange = refreshRange ? refreshConversationsInRange() : QtFuture::makeReadyFuture();
     return thenOn(inRange, this,
                   [this, generation] {
-                      return thenOn(refreshConversationsWithAttachments(generation), this,
-                                    [this, generation] {
-                                        // A newer filter change searches for itself.
-                                        return generation == m_filterGeneration ? search(m_query)
-                                                                                : QtFuture::makeReadyFuture();
-                                    });
+                      // A newer filter change refreshes and searches for itself.
+                      if (generation != m_refreshGeneration)
+                          return QtFuture::makeReadyFuture();
+                      return thenOn(refreshConversationsWithAttachments(), this, [this, generation] {
+                          return generation == m_refreshGeneration ? search(m_query)
+                                                                   : QtFuture::makeReadyFuture();
+                      });
                   })
         .unwrap();
 }
 
-QFuture<void> SearchProvider::refreshConversationsInRange(quint64 generation)
+QFuture<void> SearchProvider::refreshConversationsInRange()
 {
+    const quint64 generation = ++m_rangeGeneration;
     const auto range = m_filters.dateRange();
     if (!range || !range->start() || !range->end()) {
         m_conversationsInRange.reset();
@@ -195,18 +196,18 @@ QFuture<void> SearchProvider::refreshConversationsInRange(quint64 generation)
     return whenSettled(
         m_library->conversationIdsBetween(startOfDay(*range->start()), startOfDay(*range->end())), this,
         [this, generation](const Settled<QSet<QString>> &keys) {
-            if (generation != m_filterGeneration)
+            if (generation != m_rangeGeneration)
                 return;
             if (!keys.ok())
                 warn("conversations in range failed:", keys.error);
             m_conversationsInRange = keys.value;
+            emit changed();
         });
 }
 
-QFuture<void> SearchProvider::refreshConversationsWithAttachments(quint64 generation)
+QFuture<void> SearchProvider::refreshConversationsWithAttachments()
 {
-    if (generation != m_filterGeneration)
-        return QtFuture::makeReadyFuture();
+    const quint64 generation = ++m_attachmentGeneration;
     if (!m_hasAttachments) {
         m_conversationsWithAttachments.reset();
         return QtFuture::makeReadyFuture();
@@ -216,18 +217,21 @@ QFuture<void> SearchProvider::refreshConversationsWithAttachments(quint64 genera
         m_library->conversationIdsWithAttachments(range ? startOfDay(range->start()) : std::nullopt,
                                                   range ? startOfDay(range->end()) : std::nullopt),
         this, [this, generation](const Settled<QSet<QString>> &keys) {
-            if (generation != m_filterGeneration)
+            if (generation != m_attachmentGeneration)
                 return;
             if (!keys.ok())
                 warn("conversations with attachments failed:", keys.error);
             m_conversationsWithAttachments = keys.value;
+            emit changed();
         });
 }
 
 void SearchProvider::clear()
 {
     ++m_searchGeneration;
-    ++m_filterGeneration;
+    ++m_refreshGeneration;
+    ++m_rangeGeneration;
+    ++m_attachmentGeneration;
     m_query.clear();
     m_filters = {};
     m_conversationsInRange.reset();

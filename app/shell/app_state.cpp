@@ -5,6 +5,12 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace {
+constexpr char kServedState[] = "larkvaultAppState";
+}
 
 class AppState::Holders : public QObject {
 public:
@@ -37,6 +43,16 @@ AppState::~AppState()
     m_attachmentsMenu.dispose();
     m_findMenu.dispose();
     removeTemporaryFiles();
+}
+
+void AppState::serveTo(QQmlEngine *engine)
+{
+    engine->setProperty(kServedState, QVariant::fromValue(QPointer<QObject>(this)));
+}
+
+AppState *AppState::servedTo(QQmlEngine *engine)
+{
+    return engine ? qobject_cast<AppState *>(engine->property(kServedState).value<QPointer<QObject>>()) : nullptr;
 }
 
 void AppState::removeTemporaryFiles()

@@ -18,6 +18,7 @@
 #include <memory>
 
 class ContactLookupService;
+class QQmlEngine;
 
 // The running application's long-lived state: the database in use, the menu
 // actions, the recent-exports list, the export save dialog, and the four state
@@ -49,6 +50,11 @@ public:
     AppState(DatabaseService database, bool databaseOpened, bool demoMode, ContactLookupService *contacts,
              AttachmentIndexing attachmentIndexing, QObject *parent = nullptr);
     ~AppState() override;
+
+    // Makes this state the one whose menu holders the engine's QML singletons are.
+    void serveTo(QQmlEngine *engine);
+    // The state served to the engine, if any.
+    static AppState *servedTo(QQmlEngine *engine);
 
     // From the permission screen once the library can be read; a path replaces the database.
     Q_INVOKABLE void accessGranted(const QString &databasePath = {});

@@ -218,3 +218,32 @@ TEST_F(SearchProviderTest, OpenedResultIsForgottenByTheNextSearch)
     awaited(provider->search("alpha"));
     EXPECT_FALSE(provider->openedResultRowId());
 }
+
+TEST_F(SearchProviderTest, RangeAndAttachmentRefreshesKeepEachOthersAnswers)
+{
+    library->holding = true;
+    QFuture<void> ranged =
+        provider->addFilter(SearchFilter::dateRange(kStart.date(), kStart.date().addDays(5)));
+    ASSERT_TRUE(eventually([&] { return library->heldCount() == 1; })) << "the range refresh waits";
+    QFuture<void> attachmentsOnly = provider->setHasAttachments(true);
+    ASSERT_TRUE(eventually([&] { return library->heldCount() == 2; }));
+    library->release(1); // the attachment refresh answers first
+    library->holding = false;
+    library->releaseAll();
+    ASSERT_TRUE(waitFor(ranged));
+    ASSERT_TRUE(waitFor(attachmentsOnly));
+    ASSERT_TRUE(eventually([&] { return !provider->isSearching(); }));
+    EXPECT_EQ(provider->conversationsInRange(), (QSet<QString>{"alice@example.com", "cara@example.com"}))
+        << "the range's conversations survive the attachment refresh";
+    EXPECT_EQ(provider->conversationsWithAttachments(), QSet<QString>{"alice@example.com"});
+
+    library->holding = true;
+    QFuture<void> stale = provider->addFilter(SearchFilter::dateRange(QDate(2000, 1, 1), QDate(2000, 1, 2)));
+    ASSERT_TRUE(eventually([&] { return library->heldCount() == 1; }));
+    library->holding = false;
+    awaited(provider->clearFilters());
+    library->releaseAll();
+    ASSERT_TRUE(waitFor(stale));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(provider->conversationsInRange()) << "a range answer arriving after the filters were cleared";
+}

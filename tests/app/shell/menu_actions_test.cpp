@@ -85,8 +85,8 @@ TEST(FindMenuActionTest, OnlyANewPairNotifies)
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(holder.hasPrevious());
 
-    holder.set(nullptr, nullptr);
-    holder.set(nullptr, nullptr);
+    holder.set(MenuAction(), MenuAction());
+    holder.set(MenuAction(), MenuAction());
     EXPECT_EQ(changed.count(), 3);
     EXPECT_FALSE(holder.hasNext());
     holder.triggerNext();
@@ -101,7 +101,7 @@ TEST(FindMenuActionTest, DisposedHolderIgnoresSet)
     QSignalSpy changed(&holder, &FindMenuAction::changed);
 
     holder.dispose();
-    holder.set(nullptr, nullptr);
+    holder.set(MenuAction(), MenuAction());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(holder.next(), next);
 }
