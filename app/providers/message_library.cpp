@@ -23,7 +23,7 @@ std::optional<MessageTally> DatabaseLibrary::countMessages(const ConversationRan
     return m_database.countMessages(range);
 }
 
-QFuture<QList<SearchResult>> DatabaseLibrary::searchMessages(const QString &query,
+QFuture<QList<SearchResult>> DatabaseLibrary::searchMessages(const SearchQuery &query,
                                                              const LibrarySearchScope &scope,
                                                              bool attachmentsOnly) const
 {

@@ -27,7 +27,7 @@ public:
     // Synchronous; absent on any failure.
     virtual std::optional<MessageTally> countMessages(const ConversationRange &range) const = 0;
 
-    virtual QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    virtual QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                         bool attachmentsOnly) const = 0;
     virtual QFuture<QHash<qint64, SearchResult>>
     messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const = 0;
@@ -50,7 +50,7 @@ public:
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 messageRowId,
                                                      bool newestFirst) const override;
     std::optional<MessageTally> countMessages(const ConversationRange &range) const override;
-    QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 bool attachmentsOnly) const override;
     QFuture<QHash<qint64, SearchResult>>
     messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const override;

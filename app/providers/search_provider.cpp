@@ -27,7 +27,7 @@ void warn(const char *what, const std::exception_ptr &error)
 AttachmentFinder AttachmentFinder::over(const AttachmentSearch &search)
 {
     return {[search] { return search.readiness(); },
-            [search](const QString &text) { return search.find(text); }};
+            [search](const SearchQuery &query) { return search.find(query); }};
 }
 
 SearchProvider::SearchProvider(std::shared_ptr<const MessageLibrary> library,
@@ -60,14 +60,16 @@ QFuture<void> SearchProvider::search(const QString &text)
     m_isSearching = true;
     emit changed();
     const LibrarySearchScope scope = this->scope();
-    return whenSettled(m_library->searchMessages(trimmed, scope, m_hasAttachments), this,
-                       [this, trimmed, scope, generation](const Settled<QList<SearchResult>> &found) {
+    // Parsed once here; the library and the index take the parsed words and phrases.
+    const SearchQuery query = SearchQuery::parse(trimmed);
+    return whenSettled(m_library->searchMessages(query, scope, m_hasAttachments), this,
+                       [this, query, scope, generation](const Settled<QList<SearchResult>> &found) {
                            if (generation != m_searchGeneration)
                                return QFuture<void>(QtFuture::makeReadyFuture());
                            if (!found.ok())
                                warn("search failed:", found.error);
                            const QList<SearchResult> results = found.value.value_or(QList<SearchResult>());
-                           return thenOn(searchAttachments(trimmed, scope, generation), this,
+                           return thenOn(searchAttachments(query, scope, generation), this,
                                          [this, results, generation](const AttachmentAnswer &attachments) {
                                              if (generation != m_searchGeneration)
                                                  return;
@@ -79,7 +81,7 @@ QFuture<void> SearchProvider::search(const QString &text)
 }
 
 QFuture<SearchProvider::AttachmentAnswer>
-SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope &scope, quint64 generation)
+SearchProvider::searchAttachments(const SearchQuery &query, const LibrarySearchScope &scope, quint64 generation)
 {
     using Answer = QFuture<AttachmentAnswer>;
     if (!m_attachments)
@@ -91,7 +93,7 @@ SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope 
     const auto stale = [this, generation] { return generation != m_searchGeneration; };
     return whenSettled(
                m_attachments->readiness(), this,
-               [this, text, scope, failed,
+               [this, query, scope, failed,
                 stale](const Settled<AttachmentSearchReadiness> &readiness) -> Answer {
                    if (stale())
                        return QtFuture::makeReadyFuture(AttachmentAnswer{});
@@ -100,7 +102,7 @@ SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope 
                    if (!readiness.value->ready)
                        return QtFuture::makeReadyFuture(AttachmentAnswer{{}, *readiness.value});
                    return whenSettled(
-                              m_attachments->find(text), this,
+                              m_attachments->find(query), this,
                               [this, scope, failed,
                                stale](const Settled<QList<AttachmentFileMatch>> &files) -> Answer {
                                   if (stale())

@@ -19,7 +19,7 @@
 // Where the search reads attachment texts from: the attachment index, or a fake.
 struct AttachmentFinder {
     std::function<QFuture<AttachmentSearchReadiness>()> readiness;
-    std::function<QFuture<QList<AttachmentFileMatch>>(const QString &text)> find;
+    std::function<QFuture<QList<AttachmentFileMatch>>(const SearchQuery &query)> find;
 
     static AttachmentFinder over(const AttachmentSearch &search);
 };
@@ -103,7 +103,7 @@ private:
     };
 
     LibrarySearchScope scope() const;
-    QFuture<AttachmentAnswer> searchAttachments(const QString &text, const LibrarySearchScope &scope,
+    QFuture<AttachmentAnswer> searchAttachments(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 quint64 generation);
     QFuture<void> refreshThenSearch(bool refreshRange);
     QFuture<void> refreshConversationsInRange();

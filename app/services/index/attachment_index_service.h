@@ -3,6 +3,7 @@
 #include "models/attachment_index_rows.h"
 #include "models/attachment_read_outcome.h"
 #include "models/attachment_record.h"
+#include "models/search_query.h"
 #include "models/attachment_summary.h"
 #include "models/exported_attachment.h"
 #include "models/index_progress.h"
@@ -75,7 +76,7 @@ public:
 
     // Full-text search with quoted phrases tested literally. Never fails for a bad
     // query (the answer is then empty), only for an unusable index.
-    QFuture<QList<AttachmentHit>> search(const QString &queryText) const;
+    QFuture<QList<AttachmentHit>> search(const SearchQuery &query) const;
 
     // Lower case, dashes as "-", trailing white space and full stops removed.
     static QString normaliseForAttachments(const QString &text);

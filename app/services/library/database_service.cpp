@@ -110,7 +110,7 @@ std::optional<MessageTally> DatabaseService::countMessages(const ConversationRan
     }
 }
 
-QFuture<QList<SearchResult>> DatabaseService::searchMessages(const QString &query,
+QFuture<QList<SearchResult>> DatabaseService::searchMessages(const SearchQuery &query,
                                                              const LibrarySearchScope &scope,
                                                              bool attachmentsOnly) const
 {

@@ -62,7 +62,7 @@ public:
         calls.append(QStringLiteral("count"));
         return m_real.countMessages(range);
     }
-    QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 bool attachmentsOnly) const override
     {
         return gate("search", m_real.searchMessages(query, scope, attachmentsOnly));

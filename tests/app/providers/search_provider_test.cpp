@@ -50,9 +50,9 @@ protected:
         file.copies = {
             {1, textHit, "/a/plan.pdf"}, {2, aliceFile, "/a/plan.pdf"}, {3, bobFile, "/a/plan.pdf"}};
         AttachmentFinder finder{[this] { return QtFuture::makeReadyFuture(readiness); },
-                                [this](const QString &text) {
-                                    finds.append(text);
-                                    return QtFuture::makeReadyFuture(text.contains("alpha")
+                                [this](const SearchQuery &query) {
+                                    finds.append(query.needles().join(' '));
+                                    return QtFuture::makeReadyFuture(query.needles().contains("alpha")
                                                                          ? QList<AttachmentFileMatch>{file}
                                                                          : QList<AttachmentFileMatch>{});
                                 }};

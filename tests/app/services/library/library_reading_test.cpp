@@ -46,7 +46,7 @@ TEST(LibraryReading, RowsStillInTheWalAreSeen)
     const QList<Conversation> conversations = resultOf(service.getConversations());
     ASSERT_EQ(conversations.size(), 2);
     EXPECT_EQ(conversations.first().handle.id, QStringLiteral("ann@x.org"));
-    EXPECT_EQ(resultOf(service.searchMessages(QStringLiteral("fresh"), {}, false)).size(), 1);
+    EXPECT_EQ(resultOf(service.searchMessages(SearchQuery::parse("fresh"), {}, false)).size(), 1);
 }
 
 // Whatever runs against a live library, its database and log files stay byte for byte.
@@ -67,8 +67,8 @@ TEST(LibraryReading, TheLibraryIsNeverWritten)
         resultOf(service.positionOfMessage(ann, 1, true));
         resultOf(service.placeMessages({1, 2}));
         service.countMessages(ann);
-        resultOf(service.searchMessages(QStringLiteral("news"), {}, true));
-        resultOf(service.searchMessages(QStringLiteral("news"), {.conversationKey = ann.key}, false));
+        resultOf(service.searchMessages(SearchQuery::parse("news"), {}, true));
+        resultOf(service.searchMessages(SearchQuery::parse("news"), {.conversationKey = ann.key}, false));
         resultOf(service.messagesForAttachmentMatches({1, 2}, {}));
         resultOf(service.conversationIdsWithAttachments(std::nullopt, std::nullopt));
         resultOf(
