@@ -28,4 +28,9 @@ QString AppFolders::logDir()
     return xdgFolder("XDG_STATE_HOME", ".local/state");
 }
 
+QString AppFolders::cacheDir()
+{
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
 } // namespace embedding

@@ -11,6 +11,8 @@ struct AppFolders {
     static QString dataDir();
     // $XDG_STATE_HOME/Larkvault, default ~/.local/state/Larkvault.
     static QString logDir();
+    // $XDG_CACHE_HOME/Larkvault, default ~/.cache/Larkvault: copies made again at will.
+    static QString cacheDir();
 };
 
 } // namespace embedding
