@@ -178,11 +178,12 @@ QFuture<void> SearchProvider::refreshThenSearch(bool refreshRange)
                   [this, generation] {
                       // A newer filter change refreshes and searches for itself.
                       if (generation != m_refreshGeneration)
-                          return QtFuture::makeReadyFuture();
+                          return QFuture<void>(QtFuture::makeReadyFuture());
                       return thenOn(refreshConversationsWithAttachments(), this, [this, generation] {
-                          return generation == m_refreshGeneration ? search(m_query)
-                                                                   : QtFuture::makeReadyFuture();
-                      });
+                                 return generation == m_refreshGeneration ? search(m_query)
+                                                                          : QtFuture::makeReadyFuture();
+                             })
+                          .unwrap();
                   })
         .unwrap();
 }

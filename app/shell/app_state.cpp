@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QPointer>
 #include <QQmlEngine>
 
 namespace {
@@ -40,6 +39,8 @@ AppState::~AppState()
 {
     // The holders go first: they were made with this state's members.
     delete m_holders;
+    if (m_servedEngine && AppState::servedTo(m_servedEngine) == this)
+        m_servedEngine->setProperty(kServedState, QVariant());
     m_attachmentsMenu.dispose();
     m_findMenu.dispose();
     removeTemporaryFiles();
@@ -47,12 +48,13 @@ AppState::~AppState()
 
 void AppState::serveTo(QQmlEngine *engine)
 {
-    engine->setProperty(kServedState, QVariant::fromValue(QPointer<QObject>(this)));
+    engine->setProperty(kServedState, QVariant::fromValue<QObject *>(this));
+    m_servedEngine = engine;
 }
 
 AppState *AppState::servedTo(QQmlEngine *engine)
 {
-    return engine ? qobject_cast<AppState *>(engine->property(kServedState).value<QPointer<QObject>>()) : nullptr;
+    return engine ? qobject_cast<AppState *>(engine->property(kServedState).value<QObject *>()) : nullptr;
 }
 
 void AppState::removeTemporaryFiles()

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,7 +19,6 @@
 #include <memory>
 
 class ContactLookupService;
-class QQmlEngine;
 
 // The running application's long-lived state: the database in use, the menu
 // actions, the recent-exports list, the export save dialog, and the four state
@@ -95,10 +95,11 @@ private:
     ContactLookupService *m_contacts;
     AttachmentIndexing m_attachmentIndexing;
     QString m_localeName;
-    AttachmentsMenuAction m_attachmentsMenu;
-    FindMenuAction m_findMenu;
+    AttachmentsMenuAction m_attachmentsMenu{nullptr};
+    FindMenuAction m_findMenu{nullptr};
     RecentExportsMenu m_recentExports;
     ExportSaveDialog m_saveDialog;
     Holders *m_holders = nullptr; // a child of this state
+    QPointer<QQmlEngine> m_servedEngine;
     bool m_cleanedUp = false;
 };

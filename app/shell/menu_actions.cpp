@@ -38,7 +38,7 @@ Holder *servedHolder(QQmlEngine *engine, Holder *(AppState::*holder)())
         QJSEngine::setObjectOwnership(held, QJSEngine::CppOwnership);
         return held;
     }
-    return new Holder();
+    return new Holder(nullptr);
 }
 } // namespace
 

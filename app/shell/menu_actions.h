@@ -25,7 +25,8 @@ class AttachmentsMenuAction : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool hasAction READ hasAction NOTIFY changed)
 public:
-    explicit AttachmentsMenuAction(QObject *parent = nullptr);
+    // No default: QML must make the singleton through create().
+    explicit AttachmentsMenuAction(QObject *parent);
     static AttachmentsMenuAction *create(QQmlEngine *engine, QJSEngine *);
 
     MenuAction action() const { return m_action; }
@@ -62,7 +63,7 @@ class FindMenuAction : public QObject {
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY changed)
     Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY changed)
 public:
-    explicit FindMenuAction(QObject *parent = nullptr);
+    explicit FindMenuAction(QObject *parent); // no default, as above
     static FindMenuAction *create(QQmlEngine *engine, QJSEngine *);
 
     MenuAction next() const { return m_next; }

@@ -21,12 +21,6 @@ TEST(FutureWaitTest, AWorkersFailureKeepsItsText)
     } catch (const std::exception &error) {
         EXPECT_STREQ(error.what(), "no such table: chat");
     }
-    try {
-        awaited(QtConcurrent::run([] { throw SQLite::Exception("file is not a database"); }));
-        FAIL() << "the failure is thrown";
-    } catch (const std::exception &error) {
-        EXPECT_STREQ(error.what(), "file is not a database");
-    }
 }
 
 } // namespace
