@@ -77,16 +77,27 @@ QString privateSnapshotOf(const QString &path)
     return copy;
 }
 
+// Bytes 18 and 19 of the header are 2 in a WAL-mode database.
+bool isWalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
 } // namespace
 
 std::unique_ptr<SQLite::Database> LibraryConnection::open(const QString &path)
 {
     if (!QFileInfo::exists(path))
         throw SQLite::Exception("no such file", SQLITE_CANTOPEN);
-    // Nothing beside the library is ever created or changed: without a -wal nothing
-    // newer than the file exists, so it is read as it stands.
+    // Nothing beside the library is ever created or changed. A rollback-journal file is
+    // read with its locks honoured (a reader creates nothing); a WAL file without its
+    // -wal has nothing newer than itself, and a plain open would create the -wal.
     if (!QFileInfo::exists(path + QStringLiteral("-wal")))
-        return openUri(path, "?immutable=1");
+        return openUri(path, isWalMode(path) ? "?immutable=1" : "?mode=ro");
     // With its -shm the wal-index is mapped read-only; SQLite rebuilds it in private
     // memory when it is stale.
     if (QFileInfo(path + QStringLiteral("-shm")).isFile())
