@@ -15,9 +15,10 @@ namespace {
 
 std::optional<QString> storePath()
 {
-    if (!qEnvironmentVariableIsSet("HOME"))
+    const auto data = embedding::AppFolders::dataDir();
+    if (!qEnvironmentVariableIsSet("HOME") || !data)
         return std::nullopt;
-    return embedding::AppFolders::dataDir() + QStringLiteral("/recent-exports");
+    return *data + QStringLiteral("/recent-exports");
 }
 
 QStringList readStore()
