@@ -50,7 +50,7 @@ protected:
     void show()
     {
         state = std::make_unique<AppState>(DatabaseService(fixture.databasePath()), true, false, &contacts,
-                                           idleIndexing);
+                                           FolderGrant(nullptr), idleIndexing);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state.get())}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
