@@ -33,13 +33,14 @@ void prepareToolkit(const LarkvaultEngine &host)
 
 // The launch: the contact names (made-up ones in demo mode), the application state
 // with the production attachment indexing, and the root view bound to that state.
-void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const StartupResult &result)
+void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const FolderGrant &folders,
+            const StartupResult &result)
 {
-    auto *contacts = new ContactLookupService(window);
+    auto *contacts = new ContactLookupService(folders, window);
     if (result.demoMode)
         contacts->seedForDemo();
     auto *state = new AppState(
-        result.database, result.databaseOpened, result.demoMode, contacts,
+        result.database, result.databaseOpened, result.demoMode, contacts, folders,
         [messenger](const DatabaseService &database, bool start) {
             return productionAttachmentIndexing(database, start, messenger);
         },
@@ -57,14 +58,15 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
         return 1;
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
-    FolderGrant::setMessenger(host->messenger);
     EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
     embedding::BinaryMessenger *messenger = host->messenger;
-    Startup::run(Startup::inputsFromProcess()).then(window, [window, messenger](const StartupResult &result) {
-        launch(window, messenger, result);
-    });
+    const FolderGrant folders(messenger);
+    Startup::run(Startup::inputsFromProcess(), folders)
+        .then(window, [window, messenger, folders](const StartupResult &result) {
+            launch(window, messenger, folders, result);
+        });
     return 0;
 }
 

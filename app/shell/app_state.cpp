@@ -23,9 +23,11 @@ public:
 };
 
 AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
-                   ContactLookupService *contacts, AttachmentIndexing attachmentIndexing, QObject *parent)
+                   ContactLookupService *contacts, FolderGrant folders, AttachmentIndexing attachmentIndexing,
+                   QObject *parent)
     : QObject(parent), m_database(std::move(database)), m_databaseOpened(databaseOpened),
-      m_demoMode(demoMode), m_contacts(contacts), m_attachmentIndexing(std::move(attachmentIndexing)),
+      m_demoMode(demoMode), m_contacts(contacts), m_folders(std::move(folders)),
+      m_attachmentIndexing(std::move(attachmentIndexing)),
       m_localeName(resolveLocale(QLocale::system().uiLanguages(), supportedLanguages()))
 {
     // Every date and count shown or exported follows this locale.
@@ -79,6 +81,19 @@ void AppState::accessGranted(const QString &databasePath)
     old->deleteLater();
 }
 
+void AppState::chooseMessagesFolder()
+{
+    m_folders.request(QStringLiteral("messages")).then(this, [this](const OptionalText &folder) {
+        if (!folder)
+            return;
+        const DatabaseService chosen(*folder + QStringLiteral("/chat.db"));
+        if (chosen.testOpen())
+            accessGranted(chosen.dbPath());
+        else
+            emit messagesFolderUnreadable();
+    });
+}
+
 void AppState::buildHolders()
 {
     m_holders = new Holders(this);
@@ -111,7 +126,7 @@ MessageListProvider *AppState::messages()
                 return index.attachmentsForMessages(rowIds);
             });
         }
-        messages->setSaveLocationChooser(ExportLocation::dialogChooser(m_saveDialog.asker()));
+        messages->setSaveLocationChooser(ExportLocation::dialogChooser(m_saveDialog.asker(), m_folders));
         messages->setDropSearchRange([this] {
             const auto range = search()->filters().dateRange();
             return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();

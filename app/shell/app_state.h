@@ -8,6 +8,7 @@
 #include "providers/search_provider.h"
 #include "shell/recent_exports_menu.h"
 #include "services/library/database_service.h"
+#include "services/platform/folder_grant.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,7 +49,7 @@ public:
 
     // contacts is shared and outlives this state.
     AppState(DatabaseService database, bool databaseOpened, bool demoMode, ContactLookupService *contacts,
-             AttachmentIndexing attachmentIndexing, QObject *parent = nullptr);
+             FolderGrant folders, AttachmentIndexing attachmentIndexing, QObject *parent = nullptr);
     ~AppState() override;
 
     // Makes this state the one whose menu holders the engine's QML singletons are.
@@ -58,6 +59,10 @@ public:
 
     // From the permission screen once the library can be read; a path replaces the database.
     Q_INVOKABLE void accessGranted(const QString &databasePath = {});
+    // Lets the user choose the Messages folder (the "messages" grant); switches to its
+    // chat.db when that can be read, else signals messagesFolderUnreadable. Choosing
+    // nothing changes nothing.
+    Q_INVOKABLE void chooseMessagesFolder();
 
     bool databaseOpened() const { return m_databaseOpened; }
     QString databasePath() const { return m_database.dbPath(); }
@@ -81,6 +86,7 @@ public:
 
 signals:
     void holdersChanged();
+    void messagesFolderUnreadable();
 
 private:
     // Everything made for one access state, deleted together.
@@ -93,6 +99,7 @@ private:
     bool m_databaseOpened;
     bool m_demoMode;
     ContactLookupService *m_contacts;
+    FolderGrant m_folders;
     AttachmentIndexing m_attachmentIndexing;
     QString m_localeName;
     AttachmentsMenuAction m_attachmentsMenu{nullptr};

@@ -76,7 +76,8 @@ void AttachmentIndexService::forDatabase(const QString &messagesDbPath)
 
 QString AttachmentIndexService::path() const
 {
-    return embedding::AppFolders::dataDir() + QLatin1Char('/') + fileName_;
+    const auto data = embedding::AppFolders::dataDir();
+    return data ? *data + QLatin1Char('/') + fileName_ : QString();
 }
 
 void AttachmentIndexService::deleteIndex() const

@@ -52,7 +52,8 @@ public:
 
     // Names the index file after the Messages database path.
     void forDatabase(const QString &messagesDbPath);
-    // The data folder, "/attachment-index-", 16 hex digits of the path's SHA-256, ".db".
+    // The data folder, "/attachment-index-", 16 hex digits of the path's SHA-256, ".db";
+    // empty when there is no data folder (no home folder), which fails every operation.
     QString path() const;
     // Removes the index file, without opening it.
     void deleteIndex() const;

@@ -56,7 +56,10 @@ QString privateSnapshotOf(const QString &path)
     const QMutexLocker lock(&making);
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex());
-    const QDir folder(embedding::AppFolders::cacheDir() + QStringLiteral("/library-snapshots/") + key);
+    const auto cache = embedding::AppFolders::cacheDir();
+    if (!cache)
+        throw SQLite::Exception("no folder for a private copy of the library", SQLITE_CANTOPEN);
+    const QDir folder(*cache + QStringLiteral("/library-snapshots/") + key);
     const QString copy = folder.filePath(QStringLiteral("chat.db"));
     const QString stampFile = folder.filePath(QStringLiteral("stamp"));
     const QByteArray stamp =

@@ -124,7 +124,7 @@ TEST_F(AttachmentIndexProviderTest, FirstPassWithMissingFilesShowsFailures)
     runs.summaryAfter.missing = 2;
     finishRun(completed(true, 5, 2));
     EXPECT_EQ(provider->lineName(), "failures");
-    EXPECT_EQ(provider->text(), "2 not on this Mac");
+    EXPECT_EQ(provider->text(), "2 not on this computer");
 }
 
 TEST_F(AttachmentIndexProviderTest, ShortRunsStayInvisibleUnlessTheyOutlastTheDelay)

@@ -55,7 +55,7 @@ TEST_F(AttachmentIndexTextsTest, LineTexts)
         {reading, "Reading 1 attachment"},
         {readingMany, "Reading 3 attachments, about 2 minutes"},
         {status(AttachmentIndexLine::finished), "Attachments read: 10,000"},
-        {status(AttachmentIndexLine::failures), "1,200 password-protected \u00b7 2 not on this Mac"},
+        {status(AttachmentIndexLine::failures), "1,200 password-protected \u00b7 2 not on this computer"},
         {clean, "1,200 password-protected"},
         {status(AttachmentIndexLine::error), "Attachments couldn't be read"},
     };

@@ -104,7 +104,7 @@ mklibrary::GeneratorResult *DemoEndToEndTest::result = nullptr;
 
 TEST_F(DemoEndToEndTest, AttachmentHitOpensAndExportsWithOneDigestInEveryFormat)
 {
-    AppState state(DatabaseService(result->database), true, true, &contacts,
+    AppState state(DatabaseService(result->database), true, true, &contacts, FolderGrant(nullptr),
                    [](const DatabaseService &database, bool start) {
                        // Without the host, pictures and PDFs cannot be read; Word and Excel can.
                        return productionAttachmentIndexing(database, start, nullptr);

@@ -51,7 +51,7 @@ protected:
     void show()
     {
         state = std::make_unique<AppState>(DatabaseService(fixture.databasePath()), true, false, &contacts,
-                                           idleIndexing);
+                                           FolderGrant(nullptr), idleIndexing);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         state->serveTo(view.engine());
         view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state.get())}});

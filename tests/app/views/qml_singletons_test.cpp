@@ -51,7 +51,7 @@ TEST(QmlSingletonsTest, QmlFunctionsBecomeTheStateMenuActionsAndKeysMatch)
 {
     qml_register_types_Larkvault();
     ContactLookupService contacts;
-    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, idleIndexing);
+    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(nullptr), idleIndexing);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     state.serveTo(&engine);
