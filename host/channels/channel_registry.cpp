@@ -25,7 +25,8 @@ void install(embedding::BinaryMessenger *messenger, const char *name, Channel *c
 } // namespace
 
 ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPicker picker)
-    : emoji_(std::make_unique<EmojiChannel>()),
+    : messenger_(messenger),
+      emoji_(std::make_unique<EmojiChannel>()),
       vision_(std::make_unique<VisionChannel>()),
       grant_(std::make_unique<GrantChannel>(
           embedding::AppFolders::dataDir() + QStringLiteral("/grants"), std::move(picker))),
@@ -37,4 +38,14 @@ ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPi
     install(messenger, kContacts, contacts_.get());
 }
 
-ChannelRegistry::~ChannelRegistry() = default;
+ChannelRegistry::~ChannelRegistry()
+{
+    // The handlers point at the channels below, which go next.
+    for (const char *name : {kEmoji, kVision, kGrant, kContacts})
+        MethodChannel(messenger_, QString::fromLatin1(name)).setMethodCallHandler(nullptr);
+}
+
+void ChannelRegistry::close()
+{
+    vision_->close();
+}
