@@ -9,11 +9,14 @@
 #include "services/platform/folder_grant.h"
 #include "shell/startup.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
+
+#include <memory>
 
 // Generated with the QML module of the core library.
 void qml_register_types_Larkvault();
@@ -61,9 +64,15 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
 
     QQuickView *window = host->window;
     embedding::BinaryMessenger *messenger = host->messenger;
-    Startup::run(Startup::inputsFromProcess()).then(window, [window, messenger](const StartupResult &result) {
-        launch(window, messenger, result);
-    });
+    // Quitting before start-up has finished launches nothing, so no work begins while the host shuts down.
+    const auto quitting = std::make_shared<bool>(false);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                     [quitting] { *quitting = true; });
+    Startup::run(Startup::inputsFromProcess())
+        .then(window, [window, messenger, quitting](const StartupResult &result) {
+            if (!*quitting)
+                launch(window, messenger, result);
+        });
     return 0;
 }
 

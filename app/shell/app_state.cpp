@@ -25,8 +25,11 @@ AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
 {
     // Every date and count shown or exported follows this locale.
     QLocale::setDefault(QLocale(m_localeName));
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &AppState::removeTemporaryFiles);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        // The host waits for the work in flight once the event loop has ended; none is started after this.
+        m_holders->attachmentIndex->dispose();
+        removeTemporaryFiles();
+    });
     buildHolders();
 }
 
