@@ -17,27 +17,27 @@ constexpr std::chrono::seconds kPatience{10};
 // Work that ends without posting anything is noticed at the next wake-up.
 constexpr std::chrono::milliseconds kWakeUp{20};
 
-// Nothing left in flight: no call unanswered, no worker busy and no event
-// delivered by one more turn of the loop. A worker posts its continuation before
-// it counts as done, so that turn runs the last ones.
-bool quiet(const embedding::LocalMessenger &messenger, QAbstractEventDispatcher *events)
-{
-    return messenger.pendingCalls() == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0
-        && !events->processEvents(QEventLoop::AllEvents);
-}
-
+// Runs the event loop until nothing is left in flight: no call unanswered, no
+// worker busy, and nothing delivered by one more turn of the loop (a worker posts
+// its continuation before it counts as done, so that turn runs the last ones).
 bool runUntilQuiet(const embedding::LocalMessenger &messenger, QDeadlineTimer deadline)
 {
     QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance();
-    while (!quiet(messenger, events)) {
+    QThreadPool *workers = QThreadPool::globalInstance();
+    for (;;) {
+        const bool idle = messenger.pendingCalls() == 0 && workers->activeThreadCount() == 0;
+        const bool delivered = events->processEvents(QEventLoop::AllEvents);
+        if (idle && !delivered)
+            return true;
         if (deadline.hasExpired())
             return false;
-        QTimer wakeUp;
-        wakeUp.setSingleShot(true);
-        wakeUp.start(kWakeUp);
-        events->processEvents(QEventLoop::WaitForMoreEvents);
+        if (!delivered) {
+            QTimer wakeUp;
+            wakeUp.setSingleShot(true);
+            wakeUp.start(kWakeUp);
+            events->processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
-    return true;
 }
 
 } // namespace
@@ -45,8 +45,9 @@ bool runUntilQuiet(const embedding::LocalMessenger &messenger, QDeadlineTimer de
 void Shutdown::settle(embedding::LocalMessenger &messenger, ChannelRegistry &channels)
 {
     channels.close();
-    if (!runUntilQuiet(messenger, QDeadlineTimer(kPatience)))
-        qWarning("Larkvault: %d calls were still unanswered when quitting", messenger.pendingCalls());
+    runUntilQuiet(messenger, QDeadlineTimer(kPatience));
+    if (const int unanswered = messenger.pendingCalls())
+        qWarning("Larkvault: %d calls were still unanswered when quitting", unanswered);
     // From here on every call is answered at once with nothing, and late answers are dropped.
     messenger.close();
     if (!runUntilQuiet(messenger, QDeadlineTimer(kPatience)))

@@ -14,13 +14,14 @@ trap 'rm -rf "$work"' EXIT
 quit_while_indexing() {
   local run=$1 status=0
   cp -a "$work/library" "$run"
+  chmod 700 "$run" # it is the runtime folder too
   env -u LVT_DEMO_DB HOME="$run" XDG_DATA_HOME="$run/data" XDG_STATE_HOME="$run/state" \
     XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen \
     timeout 60 "$larkvault" --quit-after-first-frame "$run/Library/Messages/chat.db" \
     >"$run/output" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || grep -Eq 'Sanitizer|runtime error|ASSERT' "$run/output" \
     || ! grep -Eq 'attachments\.index completed=false stopped=true' "$run/state/Larkvault/diagnostics.log"; then
-    echo "run $(basename "$run") ended with status $status (124: hung):"
+    echo "run $(basename "$run") failed with exit status $status (124: it hung):"
     cat "$run/output" "$run/state/Larkvault/diagnostics.log"
     return 1
   fi
