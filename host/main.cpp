@@ -67,7 +67,7 @@ int main(int argc, char **argv)
             taken = true;
             if (!screenshot.isEmpty() && !window.grabWindow().save(screenshot))
                 std::fprintf(stderr, "Larkvault: could not save the screenshot\n");
-            QCoreApplication::quit();
+            window.close(); // as a person quits: closing the window ends the event loop
         });
     }
 
