@@ -1,32 +1,17 @@
-#include "channel_registry.h"
-
-#include "method_channel.h"
-#include "support/event_loop.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "channel_fixture.h"
 
 using embedding::EncodableMap;
-using embedding::MethodChannel;
 using embedding::MethodResult;
 
 namespace {
 
+using ChannelRegistryTest = ChannelFixture;
+
 // Quitting unregisters the channels before their objects go: a call that comes
 // afterwards finds no handler instead of a channel that no longer exists.
-TEST(ChannelRegistryTest, TheHandlersGoWithTheRegistry)
+TEST_F(ChannelRegistryTest, TheHandlersGoWithTheRegistry)
 {
-    QTemporaryDir dataHome;
-    ASSERT_TRUE(dataHome.isValid());
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    embedding::LocalMessenger messenger;
-    std::make_unique<ChannelRegistry>(&messenger, [](const FolderRequest &, FolderAnswer answer) {
-        answer(std::nullopt);
-    }).reset();
-    qputenv("XDG_DATA_HOME", savedDataHome);
-
+    stopHost();
     const struct {
         const char *channel;
         const char *method;
@@ -36,13 +21,10 @@ TEST(ChannelRegistryTest, TheHandlersGoWithTheRegistry)
         {ChannelRegistry::kGrant, "resolve"},
         {ChannelRegistry::kContacts, "fetch"},
     };
-    for (const auto &call : calls) {
-        SCOPED_TRACE(call.channel);
-        const auto future = MethodChannel(&messenger, QString::fromLatin1(call.channel))
-                                .invokeMethod(QString::fromLatin1(call.method),
-                                              EncodableMap{{"path", "/nonexistent.pdf"}, {"name", "messages"}});
-        ASSERT_TRUE(waitFor(future));
-        EXPECT_EQ(future.result().kind, MethodResult::Kind::MissingPlugin);
+    for (const auto &c : calls) {
+        const MethodResult result = call(c.channel, QString::fromLatin1(c.method),
+                                         EncodableMap{{"path", "/nonexistent.pdf"}, {"name", "messages"}});
+        EXPECT_EQ(result.kind, MethodResult::Kind::MissingPlugin) << c.channel;
     }
 }
 

@@ -1,31 +1,21 @@
 #include "shutdown.h"
 
-#include "channel_registry.h"
-#include "method_channel.h"
+#include "channel_fixture.h"
 
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <gtest/gtest.h>
-
-using embedding::MethodChannel;
 using embedding::MethodResult;
 
 namespace {
 
+using ShutdownTest = ChannelFixture;
+
 // Work finished on a worker continues on the main thread, and may start more
 // work there: settling runs the whole chain, and answers the calls in flight,
 // before anything is allowed to go.
-TEST(ShutdownTest, SettlingRunsEveryContinuationAndAnswersTheCallsInFlight)
+TEST_F(ShutdownTest, SettlingRunsEveryContinuationAndAnswersTheCallsInFlight)
 {
-    QTemporaryDir dataHome;
-    ASSERT_TRUE(dataHome.isValid());
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    embedding::LocalMessenger messenger;
-    ChannelRegistry channels(&messenger, [](const FolderRequest &, FolderAnswer answer) { answer(std::nullopt); });
-
     QObject context;
     QStringList steps;
     const auto pause = [] { QThread::msleep(50); };
@@ -33,14 +23,12 @@ TEST(ShutdownTest, SettlingRunsEveryContinuationAndAnswersTheCallsInFlight)
         steps.append(QStringLiteral("first"));
         QtConcurrent::run(pause).then(&context, [&] { steps.append(QStringLiteral("second")); });
     });
-    const auto call = MethodChannel(&messenger, QString::fromLatin1(ChannelRegistry::kContacts))
-                          .invokeMethod(QStringLiteral("fetch"));
+    const auto fetch = send(ChannelRegistry::kContacts, QStringLiteral("fetch"));
 
-    Shutdown::settle(messenger, channels);
-    qputenv("XDG_DATA_HOME", savedDataHome);
+    Shutdown::settle(messenger(), registry());
     EXPECT_EQ(steps, (QStringList{"first", "second"}));
-    ASSERT_TRUE(call.isFinished());
-    EXPECT_EQ(call.result().kind, MethodResult::Kind::Success);
+    ASSERT_TRUE(fetch.isFinished());
+    EXPECT_EQ(fetch.result().kind, MethodResult::Kind::Success);
 }
 
 } // namespace
