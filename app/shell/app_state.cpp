@@ -26,7 +26,7 @@ AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
     // Every date and count shown or exported follows this locale.
     QLocale::setDefault(QLocale(m_localeName));
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-        // The host waits for the work in flight once the event loop has ended; none is started after this.
+        // The indexer and the change check stop here; the host then waits for what is still in flight.
         m_holders->attachmentIndex->dispose();
         removeTemporaryFiles();
     });
