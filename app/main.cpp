@@ -9,11 +9,14 @@
 #include "services/platform/folder_grant.h"
 #include "shell/startup.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
+
+#include <memory>
 
 // Generated with the QML module of the core library.
 void qml_register_types_Larkvault();
@@ -63,9 +66,14 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     QQuickView *window = host->window;
     embedding::BinaryMessenger *messenger = host->messenger;
     const FolderGrant folders(messenger);
+    // Quitting before start-up has finished launches nothing, so no work begins while the host shuts down.
+    const auto quitting = std::make_shared<bool>(false);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                     [quitting] { *quitting = true; });
     Startup::run(Startup::inputsFromProcess(), folders)
-        .then(window, [window, messenger, folders](const StartupResult &result) {
-            launch(window, messenger, folders, result);
+        .then(window, [window, messenger, folders, quitting](const StartupResult &result) {
+            if (!*quitting)
+                launch(window, messenger, folders, result);
         });
     return 0;
 }

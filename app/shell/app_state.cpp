@@ -32,8 +32,11 @@ AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
 {
     // Every date and count shown or exported follows this locale.
     QLocale::setDefault(QLocale(m_localeName));
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &AppState::removeTemporaryFiles);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        // The indexer and the change check stop here; the host then waits for what is still in flight.
+        m_holders->attachmentIndex->dispose();
+        removeTemporaryFiles();
+    });
     buildHolders();
 }
 

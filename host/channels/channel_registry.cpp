@@ -33,7 +33,8 @@ std::optional<QString> grantsFolder()
 } // namespace
 
 ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPicker picker)
-    : emoji_(std::make_unique<EmojiChannel>()),
+    : messenger_(messenger),
+      emoji_(std::make_unique<EmojiChannel>()),
       vision_(std::make_unique<VisionChannel>()),
       grant_(std::make_unique<GrantChannel>(grantsFolder(), std::move(picker))),
       contacts_(std::make_unique<ContactsChannel>(ContactsChannel::defaultFolder()))
@@ -44,4 +45,14 @@ ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPi
     install(messenger, kContacts, contacts_.get());
 }
 
-ChannelRegistry::~ChannelRegistry() = default;
+ChannelRegistry::~ChannelRegistry()
+{
+    // The handlers point at the channels below, which go next.
+    for (const char *name : {kEmoji, kVision, kGrant, kContacts})
+        MethodChannel(messenger_, QString::fromLatin1(name)).setMethodCallHandler(nullptr);
+}
+
+void ChannelRegistry::close()
+{
+    vision_->close();
+}

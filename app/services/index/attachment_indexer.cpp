@@ -13,6 +13,7 @@
 #include <QPromise>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -30,20 +31,23 @@ bool isIndexUnusable(const std::exception_ptr &error)
 }
 
 // Continues on the application's thread with the future's value, or with its error.
+// Qt skips continuations of work cancelled without a result (cut off by quitting),
+// so such a cancellation becomes an error first.
 template <typename T, typename Next, typename Fail> void after(QFuture<T> future, Next next, Fail fail)
 {
-    future.then(QCoreApplication::instance(), [next, fail](QFuture<T> done) {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                next();
-            } else {
-                next(done.result());
+    future.onCanceled([]() -> T { throw std::runtime_error("the work was cancelled"); })
+        .then(QCoreApplication::instance(), [next, fail](QFuture<T> done) {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    next();
+                } else {
+                    next(done.result());
+                }
+            } catch (...) {
+                fail(CaughtError::unwrapped(std::current_exception()));
             }
-        } catch (...) {
-            fail(CaughtError::unwrapped(std::current_exception()));
-        }
-    });
+        });
 }
 
 bool countsAsFailure(AttachmentReadKind kind)
@@ -122,7 +126,7 @@ private:
     void nextBatch()
     {
         if (stopRequested()) {
-            finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr});
+            stopped();
             return;
         }
         const auto self = shared_from_this();
@@ -143,6 +147,13 @@ private:
 
     void readNext()
     {
+        // Asked before every file too, so that quitting does not wait for a whole
+        // batch. The batch read so far is not saved: its last read may have been
+        // cut short by the host shutting down, and the rows stay pending.
+        if (stopRequested()) {
+            stopped();
+            return;
+        }
         if (outcomes_.size() == static_cast<size_t>(batch_.size())) {
             readingMs_ += static_cast<double>(batchClock_.nsecsElapsed()) / 1e6;
             hashAndSave();
@@ -253,6 +264,8 @@ private:
     bool stopRequested() const { return shouldStop_ && shouldStop_(); }
 
     void completed() { finish({true, false, first_, read_, failed_, elapsed(), rebuilt_, nullptr}); }
+
+    void stopped() { finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr}); }
 
     void startFailed(const std::exception_ptr &error)
     {

@@ -114,7 +114,9 @@ QFuture<AttachmentReadOutcome> AttachmentTextExtractor::read(const QString &path
                             })
                       .unwrap();
     }
-    return reading
+    // A step cut off by quitting ends cancelled, without a result; Qt's failure
+    // handler would read that result, so cancellation is handled first.
+    return reading.onCanceled([path] { return failed(path, QStringLiteral("cancelled")); })
         .onFailed([path](const std::exception &error) { return failed(path, QString::fromUtf8(error.what())); })
         .onFailed([path] { return failed(path, QStringLiteral("unknown error")); });
 }

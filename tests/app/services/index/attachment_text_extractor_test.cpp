@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -336,4 +337,24 @@ TEST_F(AttachmentTextExtractorTest, OfficeDocumentsAreReadFromDisk)
     EXPECT_EQ(table.text->text, "7");
     EXPECT_EQ(table.text->source, AttachmentTextSource::xlsx);
     EXPECT_TRUE(vision.calls.isEmpty());
+}
+
+// Quitting throws away the continuations still queued for the application object.
+// A read waiting on one ends as a file that could not be opened; it never reads the
+// result of the step that was cancelled, and the host is never asked.
+TEST_F(AttachmentTextExtractorTest, ReadCutOffByQuittingEndsAsCouldNotOpen)
+{
+    vision.replies["recognize"] = recognition({observation("Parking permit", 0.9)});
+    vision.replies["pdfText"] = pdfText(false, {"Invoice"});
+    for (const char *name : {"sign.png", "invoice.pdf"}) {
+        SCOPED_TRACE(name);
+        vision.calls.clear();
+        QFuture<AttachmentReadOutcome> future = extractor.read(file(QString::fromUtf8(name)));
+        QThreadPool::globalInstance()->waitForDone(); // the file check has queued what comes next
+        QCoreApplication::removePostedEvents(QCoreApplication::instance());
+        ASSERT_TRUE(waitFor(future));
+        ASSERT_EQ(future.resultCount(), 1);
+        EXPECT_EQ(future.result().kind, AttachmentReadKind::couldNotOpen);
+        EXPECT_TRUE(vision.calls.isEmpty());
+    }
 }
