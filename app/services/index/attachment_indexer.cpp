@@ -57,6 +57,16 @@ bool isHashed(AttachmentReadKind kind)
     return kind != AttachmentReadKind::missing && kind != AttachmentReadKind::unsupported;
 }
 
+// Recognition can take minutes for one file; such work is saved before the next file.
+bool tookRecognition(const AttachmentReadOutcome &outcome)
+{
+    if (!outcome.text)
+        return false;
+    const AttachmentTextSource source = outcome.text->source;
+    return source == AttachmentTextSource::imageOcr || source == AttachmentTextSource::pdfOcr
+        || source == AttachmentTextSource::pdfMixed;
+}
+
 // The state of one run; kept alive by the continuations that are waiting.
 class Run : public std::enable_shared_from_this<Run> {
 public:
@@ -134,25 +144,32 @@ private:
                     return;
                 }
                 self->batch_ = batch;
-                self->outcomes_.clear();
-                self->batchClock_.start();
+                self->position_ = 0;
                 self->readNext();
             },
             failure());
     }
 
+    // Outcomes are saved at the end of the batch, or at once after recognition work.
     void readNext()
     {
-        if (outcomes_.size() == static_cast<size_t>(batch_.size())) {
-            readingMs_ += static_cast<double>(batchClock_.nsecsElapsed()) / 1e6;
-            hashAndSave();
+        if (position_ == batch_.size()) {
+            if (outcomes_.empty())
+                nextBatch();
+            else
+                hashAndSave();
             return;
         }
-        const PendingAttachment attachment = batch_[static_cast<qsizetype>(outcomes_.size())];
+        const PendingAttachment attachment = batch_[position_++];
         const auto self = shared_from_this();
+        readClock_.start();
         const auto store = [self, attachment](const AttachmentReadOutcome &outcome) {
+            self->readingMs_ += static_cast<double>(self->readClock_.nsecsElapsed()) / 1e6;
             self->outcomes_[attachment.attachmentRowId] = outcome;
-            self->readNext();
+            if (tookRecognition(outcome))
+                self->hashAndSave();
+            else
+                self->readNext();
         };
         const auto readerFailed = [store](const std::exception_ptr &error) {
             qWarning().noquote() << "AttachmentIndexer: reader failed:" << CaughtError::logged(error).typeName;
@@ -170,20 +187,22 @@ private:
 
     void hashAndSave()
     {
-        QStringList paths;
+        QList<PendingAttachment> hashed;
         for (const PendingAttachment &attachment : batch_) {
-            if (isHashed(outcomes_.at(attachment.attachmentRowId).kind))
-                paths.append(attachment.path);
+            const auto outcome = outcomes_.find(attachment.attachmentRowId);
+            if (outcome != outcomes_.end() && isHashed(outcome->second.kind))
+                hashed.append(attachment);
         }
+        QStringList paths;
+        for (const PendingAttachment &attachment : hashed)
+            paths.append(attachment.path);
         const auto self = shared_from_this();
         after(
             ContentHash::ofFiles(paths),
-            [self](const ContentHash::Fingerprints &byPath) {
+            [self, hashed](const ContentHash::Fingerprints &byPath) {
                 Fingerprints hashes;
-                for (const PendingAttachment &attachment : self->batch_) {
-                    if (isHashed(self->outcomes_.at(attachment.attachmentRowId).kind))
-                        hashes[attachment.attachmentRowId] = byPath.at(attachment.path);
-                }
+                for (const PendingAttachment &attachment : hashed)
+                    hashes[attachment.attachmentRowId] = byPath.at(attachment.path);
                 after(
                     self->index_.saveBatch(self->outcomes_, hashes), [self] { self->batchSaved(); },
                     self->failure());
@@ -198,11 +217,12 @@ private:
             if (countsAsFailure(outcome.kind))
                 ++failed_;
         }
+        outcomes_.clear();
         guarded([&] {
             if (onBatch_)
                 onBatch_({toReadAtStart_ - pendingAtStart_ + read_, toReadAtStart_, pendingAtStart_ - read_,
                           readingMs_ / read_});
-            nextBatch();
+            readNext();
         });
     }
 
@@ -311,8 +331,9 @@ private:
     double readingMs_ = 0;   // T
 
     QList<PendingAttachment> batch_;
-    ReadOutcomes outcomes_;
-    QElapsedTimer batchClock_;
+    qsizetype position_ = 0; // the next one of batch_ to read
+    ReadOutcomes outcomes_;  // read, not yet saved
+    QElapsedTimer readClock_;
 };
 
 } // namespace
