@@ -132,7 +132,7 @@ private:
     void nextBatch()
     {
         if (stopRequested()) {
-            finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr});
+            finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr, partlyRead_});
             return;
         }
         const auto self = shared_from_this();
@@ -216,6 +216,8 @@ private:
             ++read_;
             if (countsAsFailure(outcome.kind))
                 ++failed_;
+            if (outcome.pagesNotRead > 0)
+                ++partlyRead_;
         }
         outcomes_.clear();
         guarded([&] {
@@ -272,18 +274,18 @@ private:
 
     bool stopRequested() const { return shouldStop_ && shouldStop_(); }
 
-    void completed() { finish({true, false, first_, read_, failed_, elapsed(), rebuilt_, nullptr}); }
+    void completed() { finish({true, false, first_, read_, failed_, elapsed(), rebuilt_, nullptr, partlyRead_}); }
 
     void startFailed(const std::exception_ptr &error)
     {
         qWarning().noquote() << "AttachmentIndexer: could not start:" << CaughtError::text(error);
-        finish({false, false, false, 0, 0, elapsed(), false, error});
+        finish({false, false, false, 0, 0, elapsed(), false, error, 0});
     }
 
     void runFailed(const std::exception_ptr &error)
     {
         qWarning().noquote() << "AttachmentIndexer: run failed:" << CaughtError::text(error);
-        finish({false, false, first_, 0, 0, elapsed(), false, error});
+        finish({false, false, first_, 0, 0, elapsed(), false, error, 0});
     }
 
     std::function<void(const std::exception_ptr &)> failure()
@@ -328,6 +330,7 @@ private:
     int toReadAtStart_ = 0;  // C
     int read_ = 0;           // R
     int failed_ = 0;         // F
+    int partlyRead_ = 0;
     double readingMs_ = 0;   // T
 
     QList<PendingAttachment> batch_;

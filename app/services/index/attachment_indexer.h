@@ -27,6 +27,7 @@ struct IndexRunReport {
     std::chrono::milliseconds ms{0};
     bool rebuilt = false; // the index was unusable and was made afresh
     std::exception_ptr error; // what ended the run early; null otherwise
+    int partlyRead = 0;       // read, but with pages past the recognition limit left unread
 };
 
 // One indexing run: sync the index with the library's attachments, read the pending

@@ -240,6 +240,29 @@ TEST_F(AttachmentTextExtractorTest, PdfPagesWithoutTextLayerAreRecognisedAt200Dp
               EncodableValue(EncodableMap{{"path", path}, {"dpi", 200}, {"pages", EncodableList{1}}}));
 }
 
+TEST_F(AttachmentTextExtractorTest, RecognitionStopsAtThePageLimitButTheTextLayerIsReadWhole)
+{
+    constexpr int blanks = AttachmentTextExtractor::kRecognisedPageLimit + 18;
+    EncodableList pages{"Cover"};
+    for (int i = 0; i < blanks; ++i)
+        pages.emplace_back(i == 10 ? "Middle" : "");
+    pages.emplace_back("Back page");
+    vision.replies["pdfText"] = pdfText(false, pages);
+    vision.replies["recognizePdfPages"] =
+        EncodableMap{{"pages", EncodableList{recognisedPage(1, {observation("Scanned", 0.7)})}}};
+    const AttachmentReadOutcome outcome = read(file(QStringLiteral("long.pdf")));
+
+    ASSERT_EQ(outcome.kind, AttachmentReadKind::read);
+    EXPECT_EQ(outcome.text->text, "Cover\nScanned\nMiddle\nBack page");
+    EXPECT_EQ(outcome.text->source, AttachmentTextSource::pdfMixed);
+    ASSERT_EQ(vision.calls.size(), 2);
+    const EncodableList asked = *vision.calls[1].arguments.find("pages")->toList();
+    ASSERT_EQ(asked.size(), size_t(AttachmentTextExtractor::kRecognisedPageLimit));
+    EXPECT_EQ(asked.front().toInt(), 1);
+    EXPECT_EQ(asked.back().toInt(), AttachmentTextExtractor::kRecognisedPageLimit + 1); // page 11 has text
+    EXPECT_EQ(outcome.pagesNotRead, blanks - 1 - AttachmentTextExtractor::kRecognisedPageLimit);
+}
+
 // Elements without "page" take the blank page they were asked for, in order.
 TEST_F(AttachmentTextExtractorTest, RecognisedPagesWithoutNumberFollowTheAskedOrder)
 {
