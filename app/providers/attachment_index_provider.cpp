@@ -250,7 +250,8 @@ void AttachmentIndexProvider::decideLine(const IndexRunReport &report,
     // Not stored in the index: counted from the runs of this session.
     status.partlyRead += report.partlyRead;
     if (report.first && report.read > 0) {
-        const bool clean = status.missing + status.couldNotOpen + status.passwordProtected + status.partlyRead == 0;
+        const bool clean =
+            status.missing + status.couldNotOpen + status.passwordProtected + status.partlyRead == 0;
         status.line = clean ? AttachmentIndexLine::finished : AttachmentIndexLine::failures;
     } else if (report.failed == 0 && report.partlyRead == 0) {
         if (status.line == AttachmentIndexLine::reading || status.line == AttachmentIndexLine::firstRead)
