@@ -47,6 +47,8 @@ public:
     static constexpr int kUnfingerprintedLimit = 200;
     static constexpr int kIdsPerStatement = 500;
     static constexpr int kSearchRowLimit = 2000;
+    // The most text stored for one attachment, in UTF-8 bytes; longer texts are cut.
+    static constexpr qsizetype kStoredTextBytes = qsizetype(1) << 20;
     // How long a connection waits for another one's lock before failing.
     static constexpr int kBusyTimeoutMs = 10000;
 
@@ -62,7 +64,8 @@ public:
     // Up to 25 pending rows, newest attachment first.
     QFuture<QList<PendingAttachment>> pendingBatch() const;
     // One transaction: every outcome is stored, or none. Rows without a hash entry
-    // keep their fingerprint; an entry without value stores "".
+    // keep their fingerprint; an entry without value stores "". Texts past
+    // kStoredTextBytes are cut at the last whole character.
     QFuture<void> saveBatch(const ReadOutcomes &outcomes, const Fingerprints &hashes) const;
     // Up to 200 read rows without a fingerprint.
     QFuture<QList<PendingAttachment>> unfingerprinted() const;

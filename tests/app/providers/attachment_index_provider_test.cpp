@@ -195,6 +195,23 @@ TEST_F(AttachmentIndexProviderTest, FailuresLineSurvivesACleanRunAndCloseHidesIt
     EXPECT_EQ(provider->lineName(), "hidden");
 }
 
+TEST_F(AttachmentIndexProviderTest, DocumentsLeftPartlyReadShowInTheFailuresLine)
+{
+    provider->runNow();
+    runs.onStart(progress(2, 10, true));
+    runs.progressAfter = progress(0, 12, true);
+    IndexRunReport partly = completed(false, 2, 0);
+    partly.partlyRead = 1;
+    finishRun(partly);
+    EXPECT_EQ(provider->lineName(), "failures");
+    EXPECT_EQ(provider->text(), "1 partly read");
+
+    provider->runNow();
+    runs.onStart(progress(0, 12, true));
+    finishRun(completed(false, 0, 0));
+    EXPECT_EQ(provider->text(), "1 partly read") << "the count is kept for the session";
+}
+
 TEST_F(AttachmentIndexProviderTest, FailedRunShowsTheErrorLineAndLogsItsType)
 {
     provider->runNow();

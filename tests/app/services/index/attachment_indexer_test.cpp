@@ -149,6 +149,19 @@ TEST_F(AttachmentIndexerTest, ProgressCountsFromWhatWasReadBeforeTheRun)
     EXPECT_EQ(report.failed, 0);
 }
 
+TEST_F(AttachmentIndexerTest, RecognisedFilesAreSavedBeforeTheNextFileIsRead)
+{
+    // Newest first: 4 and 3 by text layer, 2 by recognition with pages left unread, then 1.
+    outcomes.insert({QStringLiteral("2.pdf"),
+                     AttachmentReadOutcome::readText({"scanned", AttachmentTextSource::pdfOcr, 0.5}, 17)});
+    const IndexRunReport report = run(pdfs(4));
+    EXPECT_TRUE(report.completed);
+    EXPECT_EQ(report.read, 4);
+    EXPECT_EQ(report.partlyRead, 1);
+    EXPECT_EQ(steps, (QList<BatchStep>{{3, 4, 1}, {4, 4, 0}}));
+    EXPECT_EQ(await(index.progress()).indexed, 4);
+}
+
 TEST_F(AttachmentIndexerTest, StopTestEndsReadingBetweenBatches)
 {
     const QList<AttachmentRecord> listing = pdfs(30);
