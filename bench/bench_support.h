@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
 
 #include <stdexcept>
@@ -17,11 +19,18 @@ QString largeLibrary();
 // A folder of this run for the benchmarks' own files, removed at exit.
 QString scratchFolder();
 
-// Runs the event loop until the future is done and returns its result.
+// Runs the event loop until the future is done and returns its result. The loop sleeps
+// while it waits, so the work it waits for has every core.
 template <typename T> T await(QFuture<T> future)
 {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
     if constexpr (std::is_void_v<T>)
         future.waitForFinished();
     else

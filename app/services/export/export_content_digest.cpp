@@ -1,47 +1,83 @@
 #include "services/export/export_content_digest.h"
 
+#include "services/export/document_output.h"
 #include "services/export/export_formatting.h"
 #include "services/platform/sha256.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
 
-QString escaped(const QString &field)
+void appendEscaped(DocumentOutput &out, const QString &field)
 {
-    QString out;
-    out.reserve(field.size());
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    };
+    if (std::none_of(field.begin(), field.end(), special)) {
+        out << field;
+        return;
+    }
     for (const QChar c : field) {
         switch (c.unicode()) {
         case '\\':
-            out += QStringLiteral("\\\\");
+            out << QLatin1StringView("\\\\");
             break;
         case '\t':
-            out += QStringLiteral("\\t");
+            out << QLatin1StringView("\\t");
             break;
         case '\r':
-            out += QStringLiteral("\\r");
+            out << QLatin1StringView("\\r");
             break;
         case '\n':
-            out += QStringLiteral("\\n");
+            out << QLatin1StringView("\\n");
             break;
         default:
-            out += c;
+            out << c;
         }
     }
-    return out;
 }
 
-void appendRecord(QString &text, std::initializer_list<QString> fields)
+void appendRecord(DocumentOutput &out, std::initializer_list<QString> fields)
 {
     bool first = true;
     for (const QString &field : fields) {
         if (!first)
-            text += QLatin1Char('\t');
-        text += escaped(field);
+            out << QLatin1Char('\t');
+        appendEscaped(out, field);
         first = false;
     }
-    text += QLatin1Char('\n');
+    out << QLatin1Char('\n');
+}
+
+void writeCanonicalForm(DocumentOutput &out, const QList<Message> &messages,
+                        const ExportAttachmentTexts &texts, const std::optional<QDateTime> &end,
+                        const std::optional<QDateTime> &start)
+{
+    out << QLatin1StringView("LVT-CONTENT-DIGEST-v2\n");
+    appendRecord(out, {QStringLiteral("count"), QString::number(messages.size())});
+    appendRecord(
+        out, {QStringLiteral("filter"), ExportFormatting::dateFilterNote(start, end).value_or(QString())});
+    appendRecord(out, {QStringLiteral("images"), ExportFormatting::anyRenderableImage(messages)
+                                                     ? QStringLiteral("true")
+                                                     : QStringLiteral("false")});
+    for (const Message &message : messages) {
+        appendRecord(out, {QString::number(message.date.toMSecsSinceEpoch()),
+                           message.isFromMe ? QStringLiteral("out") : QStringLiteral("in"),
+                           message.senderHandle.value_or(QString()), ExportFormatting::contentFor(message),
+                           ExportFormatting::editedSuffix(message),
+                           ExportFormatting::editHistoryNote(message).value_or(QString())});
+    }
+    if (texts.isEmpty())
+        return;
+    appendRecord(out, {QStringLiteral("attachments"), texts.summaryNote().value_or(QString())});
+    for (const ExportedAttachment &attachment : texts.attachments()) {
+        appendRecord(out, {QStringLiteral("attachment"), QString::number(attachment.messageRowId),
+                           ExportAttachmentTexts::fileNameOf(attachment.path), nameOf(attachment.state),
+                           attachment.source ? nameOf(*attachment.source) : QString(),
+                           attachment.text.value_or(QString())});
+    }
 }
 
 } // namespace
@@ -50,34 +86,17 @@ QString ExportContentDigest::canonicalForm(const QList<Message> &messages, const
                                            const std::optional<QDateTime> &end,
                                            const std::optional<QDateTime> &start)
 {
-    QString text = QStringLiteral("LVT-CONTENT-DIGEST-v2\n");
-    appendRecord(text, {QStringLiteral("count"), QString::number(messages.size())});
-    appendRecord(
-        text, {QStringLiteral("filter"), ExportFormatting::dateFilterNote(start, end).value_or(QString())});
-    appendRecord(text, {QStringLiteral("images"), ExportFormatting::anyRenderableImage(messages)
-                                                      ? QStringLiteral("true")
-                                                      : QStringLiteral("false")});
-    for (const Message &message : messages) {
-        appendRecord(text, {QString::number(message.date.toMSecsSinceEpoch()),
-                            message.isFromMe ? QStringLiteral("out") : QStringLiteral("in"),
-                            message.senderHandle.value_or(QString()), ExportFormatting::contentFor(message),
-                            ExportFormatting::editedSuffix(message),
-                            ExportFormatting::editHistoryNote(message).value_or(QString())});
-    }
-    if (texts.isEmpty())
-        return text;
-    appendRecord(text, {QStringLiteral("attachments"), texts.summaryNote().value_or(QString())});
-    for (const ExportedAttachment &attachment : texts.attachments()) {
-        appendRecord(text, {QStringLiteral("attachment"), QString::number(attachment.messageRowId),
-                            ExportAttachmentTexts::fileNameOf(attachment.path), nameOf(attachment.state),
-                            attachment.source ? nameOf(*attachment.source) : QString(),
-                            attachment.text.value_or(QString())});
-    }
-    return text;
+    DocumentOutput out;
+    writeCanonicalForm(out, messages, texts, end, start);
+    return out.text();
 }
 
 QString ExportContentDigest::of(const QList<Message> &messages, const ExportAttachmentTexts &texts,
                                 const std::optional<QDateTime> &end, const std::optional<QDateTime> &start)
 {
-    return Sha256::hexOf(canonicalForm(messages, texts, end, start).toUtf8());
+    Sha256 hash;
+    DocumentOutput out([&hash](QByteArrayView utf8) { hash.update(utf8.data(), utf8.size()); });
+    writeCanonicalForm(out, messages, texts, end, start);
+    out.finish();
+    return hash.hexDigest();
 }

@@ -1,14 +1,18 @@
 #include "services/export/export_formatting.h"
 
-#include "services/export/export_integrity.h"
-#include "services/platform/image_utils.h"
-#include "models/locale_dates.h"
 #include "models/exhibit_identity.h"
+#include "models/locale_dates.h"
+#include "services/export/export_integrity.h"
 #include "services/library/shared_link.h"
+#include "services/platform/image_utils.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -25,6 +29,23 @@ QString fileNameDate(const QDateTime &dateTime)
 QString quoted(const EditHistoryEntry &entry)
 {
     return QLatin1Char('"') + entry.text + QLatin1Char('"');
+}
+
+const QString kExhibitPattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// Whether the formatting locale writes the exhibit pattern with ASCII digits, asked
+// of ICU once per locale and thread.
+bool exhibitDigitsAreAscii()
+{
+    thread_local std::optional<QLocale> checked;
+    thread_local bool ascii = false;
+    const QLocale current;
+    if (checked != current) {
+        const QDateTime probe(QDate(2024, 11, 28), QTime(13, 45, 59), Qt::LocalTime);
+        ascii = LocaleDates::format(probe, kExhibitPattern) == QLatin1StringView("2024-11-28 13:45:59");
+        checked = current;
+    }
+    return ascii;
 }
 
 QString currentZoneName()
@@ -57,7 +78,17 @@ QString ExportFormatting::suggestedFileName(const QString &conversationName,
 
 QString ExportFormatting::exhibitTimestamp(const QDateTime &dateTime)
 {
-    return LocaleDates::format(dateTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Written directly, as exports do once per message, where ICU would write the same;
+    // outside these years ICU's calendar and padding differ from these digits.
+    const QDateTime local = dateTime.toLocalTime();
+    const QDate date = local.date();
+    if (date.year() < 1600 || date.year() > 9999 || !exhibitDigitsAreAscii())
+        return LocaleDates::format(dateTime, kExhibitPattern);
+    const QTime time = local.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                  time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text);
 }
 
 QString ExportFormatting::filterDate(const QDateTime &dateTime)

@@ -10,54 +10,50 @@
 
 namespace {
 
-struct Built {
-    QByteArray bytes;
-    QString error;
-};
+// Thrown by the file's sink to stop building once a write has failed.
+struct WriteFailed {};
 
-Built buildGuarded(const ExportSaving::Builder &build)
+ExportResult writeStreamed(const QString &path, const ExportSaving::Writer &write)
 {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+    DocumentOutput output([&file](QByteArrayView utf8) {
+        if (file.write(utf8.data(), utf8.size()) != utf8.size())
+            throw WriteFailed{};
+    });
     try {
-        return {build(), {}};
+        write(output);
+        output.finish();
+    } catch (const WriteFailed &) {
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
     } catch (const std::exception &error) {
-        return {{},
-                ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what()))};
+        return ExportResult::failed(
+            ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what())));
     }
-}
-
-ExportResult writeResult(const QString &path, const QByteArray &bytes)
-{
-    const QString error = ExportSaving::writeFile(path, bytes);
-    return error.isEmpty() ? ExportResult::saved(path) : ExportResult::failed(error);
+    if (!file.commit())
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+    return ExportResult::saved(path);
 }
 
 } // namespace
 
-QFuture<ExportResult> ExportSaving::buildThenSave(Builder build, const FileTypeGroup &group,
-                                                  const ExportRequest &request,
-                                                  const SaveLocationChooser &choose)
+QFuture<ExportResult> ExportSaving::chooseThenWrite(Writer write, const FileTypeGroup &group,
+                                                    const ExportRequest &request,
+                                                    const SaveLocationChooser &choose)
 {
-    const QString suggestedName = ExportSaving::suggestedName(request, group);
-    return QtConcurrent::run(buildGuarded, std::move(build))
+    return choose(group, suggestedName(request, group))
         .then(qApp,
-              [group, suggestedName, choose](const Built &built) {
-                  if (!built.error.isEmpty())
-                      return QtFuture::makeReadyFuture(ExportResult::failed(built.error));
-                  return choose(group, suggestedName)
-                      .then(qApp,
-                            [bytes = built.bytes](const SaveLocation &location) {
-                                switch (location.kind) {
-                                case SaveLocation::Kind::chosen:
-                                    return QtConcurrent::run(writeResult, location.path, bytes);
-                                case SaveLocation::Kind::refused:
-                                    return QtFuture::makeReadyFuture(
-                                        ExportResult::refused(ExportLocation::refusedText()));
-                                case SaveLocation::Kind::cancelled:
-                                    break;
-                                }
-                                return QtFuture::makeReadyFuture(ExportResult::cancelled());
-                            })
-                      .unwrap();
+              [write = std::move(write)](const SaveLocation &location) {
+                  switch (location.kind) {
+                  case SaveLocation::Kind::chosen:
+                      return QtConcurrent::run(writeStreamed, location.path, write);
+                  case SaveLocation::Kind::refused:
+                      return QtFuture::makeReadyFuture(ExportResult::refused(ExportLocation::refusedText()));
+                  case SaveLocation::Kind::cancelled:
+                      break;
+                  }
+                  return QtFuture::makeReadyFuture(ExportResult::cancelled());
               })
         .unwrap();
 }
@@ -68,12 +64,29 @@ QString ExportSaving::suggestedName(const ExportRequest &request, const FileType
                                                request.dateFrom);
 }
 
-QString ExportSaving::writeFile(const QString &path, const QByteArray &bytes)
+QString ExportSaving::writeFailure(QFileDevice::FileError error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return describe("could not write the file", path + QStringLiteral(": ") + file.errorString());
-    return {};
+    const char *kind = "the file system refused it";
+    switch (error) {
+    case QFileDevice::OpenError:
+        kind = "the file could not be created there";
+        break;
+    case QFileDevice::WriteError:
+        kind = "writing failed";
+        break;
+    case QFileDevice::ResourceError:
+        kind = "out of disk space or another resource";
+        break;
+    case QFileDevice::PermissionsError:
+        kind = "permission denied";
+        break;
+    case QFileDevice::RenameError:
+        kind = "the finished file could not replace the old one";
+        break;
+    default:
+        break;
+    }
+    return describe("could not write the file", QString::fromLatin1(kind));
 }
 
 QString ExportSaving::describe(const char *step, const QString &reason)

@@ -1,14 +1,18 @@
 #include "services/export/html_export_service.h"
 
+#include "models/exhibit_identity.h"
+#include "models/locale_dates.h"
 #include "services/export/export_content_digest.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
 #include "services/export/html_style_sheet.h"
 #include "services/platform/image_utils.h"
-#include "models/locale_dates.h"
-#include "models/exhibit_identity.h"
 
 #include <QDebug>
+#include <QtConcurrent>
+
+#include <deque>
+#include <utility>
 
 namespace {
 
@@ -22,10 +26,9 @@ QString mediaTypeOf(const QString &path)
     return QStringLiteral("image/jpeg");
 }
 
-void line(QString &page, const QString &text)
+void line(DocumentOutput &page, const QString &text)
 {
-    page += text;
-    page += QLatin1Char('\n');
+    page << text << QLatin1Char('\n');
 }
 
 QString division(const char *cssClass, const QString &escapedText)
@@ -34,8 +37,53 @@ QString division(const char *cssClass, const QString &escapedText)
            QStringLiteral("</div>");
 }
 
-void appendMessage(QString &page, const ExportRequest &request, const PictureDataMap &pictures,
-                   const Message &message)
+// The picture as a data address; none (and a console line) when it cannot be read.
+std::optional<QByteArray> dataUriOf(const QString &path)
+{
+    const std::optional<QByteArray> bytes = ImageUtils::imageBytes(path);
+    if (!bytes) {
+        qDebug().noquote() << "HTML export: image embed failed for " + path +
+                                  ": the picture could not be read";
+        return std::nullopt;
+    }
+    return "data:" + mediaTypeOf(path).toLatin1() + ";base64," + bytes->toBase64();
+}
+
+bool hasPicturePath(const Message &message)
+{
+    return ImageUtils::isImagePath(message.attachmentPath);
+}
+
+// Reads the pictures of the next few messages on other workers while the page is
+// written, so that conversions run side by side and only those few are held.
+class PictureReadAhead {
+public:
+    explicit PictureReadAhead(const QList<Message> &messages) : messages_(messages) {}
+
+    std::optional<QByteArray> take(int index)
+    {
+        for (; next_ < messages_.size() && pending_.size() < kAhead; ++next_) {
+            if (hasPicturePath(messages_.at(next_)))
+                pending_.emplace_back(next_,
+                                      QtConcurrent::run(dataUriOf, *messages_.at(next_).attachmentPath));
+        }
+        if (pending_.empty() || pending_.front().first != index)
+            return std::nullopt; // asked out of order: never the case
+        const std::optional<QByteArray> uri = pending_.front().second.result();
+        pending_.pop_front();
+        return uri;
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+
+    const QList<Message> &messages_;
+    qsizetype next_ = 0;
+    std::deque<std::pair<qsizetype, QFuture<std::optional<QByteArray>>>> pending_;
+};
+
+void appendMessage(DocumentOutput &page, const ExportRequest &request,
+                   const std::optional<QByteArray> &picture, const Message &message)
 {
     const QString side = message.isFromMe ? QStringLiteral("sent") : QStringLiteral("received");
     line(page, QStringLiteral("<div class=\"message-row ") + side + QStringLiteral("\">"));
@@ -43,13 +91,12 @@ void appendMessage(QString &page, const ExportRequest &request, const PictureDat
                    (message.dateRetracted ? QStringLiteral(" unsent") : QString()) + QStringLiteral("\">"));
     line(page, division("sender", HtmlExportService::escapeHtml(ExportFormatting::senderLabel(
                                       message, request.handleId, request.displayName))));
-    const auto picture =
-        message.attachmentPath ? pictures.constFind(*message.attachmentPath) : pictures.cend();
-    const bool embedded = picture != pictures.cend();
-    if (embedded)
-        line(page, QStringLiteral("<div class=\"image\"><img src=\"") + *picture +
-                       QStringLiteral("\" alt=\"attachment\"></div>"));
-    if (const QString text = ExportFormatting::contentFor(message, embedded); !text.isEmpty())
+    if (picture) {
+        page << QLatin1StringView("<div class=\"image\"><img src=\"");
+        page.writeAscii(*picture);
+        page << QLatin1StringView("\" alt=\"attachment\"></div>\n");
+    }
+    if (const QString text = ExportFormatting::contentFor(message, picture.has_value()); !text.isEmpty())
         line(page, division("text", HtmlExportService::escapeHtml(text)));
     if (message.dateEdited)
         line(page, division("edited",
@@ -69,9 +116,11 @@ QFuture<ExportResult> HtmlExportService::exportConversation(const ExportRequest 
                                                             const ExportProgress &progress,
                                                             const SaveLocationChooser &choose)
 {
-    return ExportSaving::buildThenSave(
-        [request, progress] {
-            return buildHtml(request, resolveImageDataUris(request.messages, progress)).toUtf8();
+    return ExportSaving::chooseThenWrite(
+        [request, progress](DocumentOutput &out) {
+            PictureReadAhead pictures(request.messages);
+            write(
+                out, request, [&pictures](int index) { return pictures.take(index); }, progress);
         },
         {QStringLiteral("HTML files"), {QStringLiteral("html")}}, request, choose);
 }
@@ -85,27 +134,33 @@ PictureDataMap HtmlExportService::resolveImageDataUris(const QList<Message> &mes
         if (progress)
             progress(i, total);
         const std::optional<QString> &path = messages.at(i).attachmentPath;
-        if (!path || !ImageUtils::isImagePath(path) || pictures.contains(*path))
+        if (!hasPicturePath(messages.at(i)) || pictures.contains(*path))
             continue;
-        const std::optional<QByteArray> bytes = ImageUtils::imageBytes(*path);
-        if (!bytes) {
-            qDebug().noquote() << "HTML export: image embed failed for " + *path +
-                                      ": the picture could not be read";
-            continue;
-        }
-        pictures.insert(*path, QStringLiteral("data:") + mediaTypeOf(*path) + QStringLiteral(";base64,") +
-                                   QString::fromLatin1(bytes->toBase64()));
+        if (const auto uri = dataUriOf(*path))
+            pictures.insert(*path, QString::fromLatin1(*uri));
     }
     return pictures;
 }
 
 QString HtmlExportService::buildHtml(const ExportRequest &request, const PictureDataMap &pictures)
 {
+    DocumentOutput out;
+    write(out, request,
+          [&](int index) -> std::optional<QByteArray> {
+              const auto found = pictures.constFind(*request.messages.at(index).attachmentPath);
+              return found == pictures.cend() ? std::nullopt : std::optional<QByteArray>(found->toLatin1());
+          },
+          {});
+    return out.text();
+}
+
+void HtmlExportService::write(DocumentOutput &page, const ExportRequest &request,
+                              const PictureSource &pictures, const ExportProgress &progress)
+{
     const QList<Message> &messages = request.messages;
     const QString digest = ExportContentDigest::of(messages, request.texts, request.dateTo, request.dateFrom);
     const QString identity = escapeHtml(ExhibitIdentity::format(request.displayName, request.handleId));
 
-    QString page;
     line(page, QStringLiteral("<!DOCTYPE html>"));
     line(page, QStringLiteral("<html lang=\"en\">"));
     line(page, QStringLiteral("<head>"));
@@ -143,19 +198,22 @@ QString HtmlExportService::buildHtml(const ExportRequest &request, const Picture
                        QString::number(messages.size()) + QStringLiteral(" messages</p>"));
     }
     std::optional<QDate> previousDay;
-    for (const Message &message : messages) {
+    const int total = int(messages.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress)
+            progress(i, total);
+        const Message &message = messages.at(i);
         const QDate day = message.date.toLocalTime().date();
         if (day != previousDay) {
             line(page, division("day-header", escapeHtml(LocaleDates::format(
                                                   message.date, QStringLiteral("EEEE, MMMM d, yyyy")))));
             previousDay = day;
         }
-        appendMessage(page, request, pictures, message);
+        appendMessage(page, request, hasPicturePath(message) ? pictures(i) : std::nullopt, message);
     }
     line(page, QStringLiteral("</div>"));
     line(page, QStringLiteral("</body>"));
     line(page, QStringLiteral("</html>"));
-    return page;
 }
 
 QString HtmlExportService::escapeHtml(const QString &text)

@@ -1,10 +1,14 @@
 #include "services/export/pdf_export_helpers.h"
 
+#include "models/exhibit_identity.h"
+#include "models/locale_dates.h"
 #include "services/export/export_content_digest.h"
 #include "services/export/export_formatting.h"
-#include "models/locale_dates.h"
-#include "models/exhibit_identity.h"
+#include "services/platform/picture_decoding.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -71,8 +75,7 @@ QString PdfExportHelpers::buildMetadataFor(const ExportAttachmentTexts &texts, c
         conversation,
         QStringLiteral("Export Date: ") +
             LocaleDates::format(exportedAt, QStringLiteral("MMM d, yyyy 'at' HH:mm")),
-        QStringLiteral("Device: ") + QSysInfo::machineHostName() + QStringLiteral(", ") +
-            QSysInfo::prettyProductName(),
+        QStringLiteral("Device: ") + deviceName(),
         ExportFormatting::timeZoneNote(),
         QStringLiteral("Total Messages: ") + QString::number(messages.size()),
         QStringLiteral("Date Range: ") + ExportFormatting::filterDate(oldest->date) +
@@ -93,6 +96,45 @@ QString PdfExportHelpers::buildMetadataFor(const ExportAttachmentTexts &texts, c
         lines.append(ExportAttachmentTexts::readFromAttachmentNote());
     lines.append(ExportFormatting::contentHashNote(ExportContentDigest::of(messages, texts, end, start)));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString PdfExportHelpers::deviceName()
+{
+    static const QString name = [] {
+        QString system;
+        for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
+            QFile file(QString::fromLatin1(path));
+            if (file.open(QIODevice::ReadOnly)) {
+                system = prettyNameFromOsRelease(file.readAll());
+                break;
+            }
+        }
+        if (system.isEmpty())
+            system = QSysInfo::prettyProductName();
+        return QSysInfo::machineHostName() + QStringLiteral(", ") + system;
+    }();
+    return name;
+}
+
+QString PdfExportHelpers::prettyNameFromOsRelease(const QByteArray &osRelease)
+{
+    for (const QByteArray &line : osRelease.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith("PRETTY_NAME="))
+            continue;
+        QByteArray value = trimmed.mid(12);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        QByteArray unescaped;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value.at(i) == '\\' && i + 1 < value.size())
+                ++i;
+            unescaped += value.at(i);
+        }
+        return QString::fromUtf8(unescaped);
+    }
+    return {};
 }
 
 QStringList PdfExportHelpers::textChunks(const QString &text)
@@ -152,4 +194,16 @@ QSizeF PdfExportHelpers::pictureDrawSize(const QSize &pixels)
     const double height = std::max(1, pixels.height());
     const double scale = std::min({kMaxPictureWidth / width, kMaxPictureHeight / height, kPointsPerPixel});
     return {width * scale, height * scale};
+}
+
+QByteArray PdfExportHelpers::documentJpeg(const QImage &picture)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kPictureJpegQuality);
+    if (!writer.write(PictureDecoding::flattened(picture)))
+        return {};
+    return jpeg;
 }

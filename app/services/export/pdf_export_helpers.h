@@ -1,9 +1,10 @@
 #pragma once
 
-#include "services/export/export_attachment_texts.h"
 #include "models/message.h"
+#include "services/export/export_attachment_texts.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QSizeF>
@@ -24,6 +25,7 @@ public:
     static constexpr double kMaxPictureHeight = kPageHeight / 2;
     static constexpr double kPointsPerPixel = 72.0 / 300.0;
     static constexpr int kAttachmentResamplePixels = 2147; // ceil(kMaxPictureWidth * 300 / 72)
+    static constexpr int kPictureJpegQuality = 85;
 
     static QString documentTitle(const std::optional<QString> &handleId, const QString &name);
     // "#n  |  timestamp  |  sender".
@@ -36,6 +38,12 @@ public:
                                     const std::optional<QDateTime> &start, const QList<Message> &messages,
                                     const QStringList &participants, const QDateTime &exportedAt);
 
+    // The host name and the operating system's pretty name, as the first page names
+    // the device.
+    static QString deviceName();
+    // PRETTY_NAME of an os-release file, unquoted; empty when the file has none.
+    static QString prettyNameFromOsRelease(const QByteArray &osRelease);
+
     // A message text cut into blocks that fit a page: at most 55 units of 90
     // characters and 2000 characters each.
     static QStringList textChunks(const QString &text);
@@ -45,4 +53,7 @@ public:
     // The drawn size of a picture of the given pixels: 300 pixels per inch, at most
     // the page's inner width and half its height.
     static QSizeF pictureDrawSize(const QSize &pixels);
+    // A picture as the document keeps it: transparency laid on white, encoded as JPEG
+    // at quality 85. Empty when it cannot be encoded.
+    static QByteArray documentJpeg(const QImage &picture);
 };

@@ -1,11 +1,11 @@
 #include "services/export/pdf_export_service.h"
 
-#include "services/platform/emoji_images.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
-#include "services/platform/image_utils.h"
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/pdf_flow_document.h"
+#include "services/platform/emoji_images.h"
+#include "services/platform/image_utils.h"
 #include "services/platform/picture_decoding.h"
 
 #include <QCoreApplication>
@@ -97,8 +97,7 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ExportResult::failed(ExportSaving::describe("could not write the file",
-                                                           path + QStringLiteral(": ") + file.errorString()));
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
     QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -118,11 +117,13 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
     qDebug().noquote() << "PDF: " + QString::number(document.blockCount()) + " widgets to render";
 
     QString error;
-    if (!document.paint(&error) || !file.commit()) {
-        const QString reason = error.isEmpty() ? file.errorString() : error;
-        qWarning().noquote() << "PDF SAVE FAILED: " + reason;
-        return ExportResult::failed(
-            ExportSaving::describe("could not write the PDF", path + QStringLiteral(": ") + reason));
+    if (!document.paint(&error)) {
+        qWarning().noquote() << "PDF SAVE FAILED: " + error;
+        return ExportResult::failed(ExportSaving::describe("could not write the PDF", error));
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "PDF SAVE FAILED: " + file.errorString();
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
     }
     qDebug().noquote() << "PDF: saved " + QString::number(QFileInfo(path).size()) + " bytes";
     return ExportResult::saved(path);

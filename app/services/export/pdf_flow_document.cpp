@@ -243,8 +243,11 @@ void PdfFlowDocument::paintBlock(QPainter &painter, const Block &block, double t
             break;
         }
         const QSizeF size = block.pictureSize;
+        // The picture as documents keep it, JPEG at quality 85. Qt's writer takes pixels
+        // only and compresses them again itself.
+        const QImage stored = QImage::fromData(Helpers::documentJpeg(picture), "JPEG");
         painter.drawImage(QRectF(x + (width - size.width()) / 2, y, size.width(), size.height()),
-                          PictureDecoding::flattened(picture));
+                          stored.isNull() ? PictureDecoding::flattened(picture) : stored);
         break;
     }
     case Block::Kind::space:

@@ -8,10 +8,34 @@ namespace {
 
 const QString kIndent = QStringLiteral("    ");
 
-void appendParagraph(QString &text, const QString &paragraph)
+// The transcript ends with the last character of its last line: white space is held
+// back until something else follows it, and what is held at the end is dropped.
+class TrimmedEnd {
+public:
+    explicit TrimmedEnd(DocumentOutput &out) : out_(out) {}
+
+    TrimmedEnd &operator<<(const QString &text)
+    {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        if (end == 0) {
+            held_ += text;
+            return *this;
+        }
+        out_ << held_ << QStringView(text).first(end);
+        held_ = text.sliced(end);
+        return *this;
+    }
+
+private:
+    DocumentOutput &out_;
+    QString held_;
+};
+
+void appendParagraph(TrimmedEnd &text, const QString &paragraph)
 {
-    text += paragraph;
-    text += QStringLiteral("\n\n");
+    text << paragraph << QStringLiteral("\n\n");
 }
 
 } // namespace
@@ -19,17 +43,24 @@ void appendParagraph(QString &text, const QString &paragraph)
 QFuture<ExportResult> TxtExportService::exportConversation(const ExportRequest &request,
                                                            const SaveLocationChooser &choose)
 {
-    return ExportSaving::buildThenSave([request] { return formatMessages(request).toUtf8(); },
-                                       {QStringLiteral("Text files"), {QStringLiteral("txt")}}, request,
-                                       choose);
+    return ExportSaving::chooseThenWrite([request](DocumentOutput &out) { write(out, request); },
+                                         {QStringLiteral("Text files"), {QStringLiteral("txt")}}, request,
+                                         choose);
 }
 
 QString TxtExportService::formatMessages(const ExportRequest &request)
 {
+    DocumentOutput out;
+    write(out, request);
+    return out.text();
+}
+
+void TxtExportService::write(DocumentOutput &out, const ExportRequest &request)
+{
     const QList<Message> &messages = request.messages;
     if (messages.isEmpty())
-        return {};
-    QString text;
+        return;
+    TrimmedEnd text(out);
     appendParagraph(text, ExportFormatting::timeZoneNote());
     if (const auto filter = ExportFormatting::dateFilterNote(request.dateFrom, request.dateTo))
         appendParagraph(text, *filter);
@@ -41,18 +72,17 @@ QString TxtExportService::formatMessages(const ExportRequest &request)
                               messages, request.texts, request.dateTo, request.dateFrom)));
 
     for (const Message &message : messages) {
-        text += QLatin1Char('[') + ExportFormatting::exhibitTimestamp(message.date) + QStringLiteral("] ") +
-                ExportFormatting::senderLabel(message, request.handleId, request.displayName) +
-                QStringLiteral(": ") + ExportFormatting::contentFor(message) +
-                ExportFormatting::editedSuffix(message) + QLatin1Char('\n');
+        QString lines = QLatin1Char('[') + ExportFormatting::exhibitTimestamp(message.date) +
+                        QStringLiteral("] ") +
+                        ExportFormatting::senderLabel(message, request.handleId, request.displayName) +
+                        QStringLiteral(": ") + ExportFormatting::contentFor(message) +
+                        ExportFormatting::editedSuffix(message) + QLatin1Char('\n');
         if (const auto note = ExportFormatting::editHistoryNote(message))
-            text += kIndent + *note + QLatin1Char('\n');
+            lines += kIndent + *note + QLatin1Char('\n');
         for (const QString &block : request.texts.blocksFor(message.rowid, false)) {
             for (const QString &piece : block.split(QLatin1Char('\n')))
-                text += kIndent + piece + QLatin1Char('\n');
+                lines += kIndent + piece + QLatin1Char('\n');
         }
+        text << lines;
     }
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    return text;
 }

@@ -1,14 +1,14 @@
 #include "services/library/database_service.h"
 
-#include "services/library/contact_lookup_service.h"
 #include "services/library/attachment_details.h"
 #include "services/library/attachment_listing.h"
+#include "services/library/contact_lookup_service.h"
 #include "services/library/conversation_listing.h"
 #include "services/library/fingerprint_reader.h"
+#include "services/library/library_connection.h"
 #include "services/library/library_search.h"
 #include "services/library/message_paging.h"
 #include "services/library/message_places.h"
-#include "services/library/library_connection.h"
 #include "services/library/shared_link.h"
 
 #include <QCoreApplication>
@@ -29,16 +29,30 @@ template <typename Work> auto onWorker(const QString &dbPath, Work work)
 }
 
 // Group senders get their address as handle and the contact's name, or the address.
+// The list is copied only when a message changes.
 QList<Message> nameSenders(QList<Message> messages, const ContactLookupService *contacts)
 {
-    for (Message &message : messages) {
-        if (!message.senderName)
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!messages.at(i).senderName)
             continue;
+        Message &message = messages[i];
         const QString address = *message.senderName;
         message.senderHandle = address;
         message.senderName = contacts ? contacts->nameForHandle(address).value_or(address) : address;
     }
     return messages;
+}
+
+// Names the group senders where the contact lookup lives. The application object
+// outlives every future, so the continuation always runs.
+QFuture<QList<Message>> namedSenders(QFuture<QList<Message>> loaded, const ContactLookupService *contacts)
+{
+    if (!contacts)
+        return loaded.then([](QList<Message> messages) { return nameSenders(std::move(messages), nullptr); });
+    return loaded.then(QCoreApplication::instance(),
+                       [contacts = QPointer<const ContactLookupService>(contacts)](QList<Message> messages) {
+                           return nameSenders(std::move(messages), contacts.data());
+                       });
 }
 
 } // namespace
@@ -74,17 +88,24 @@ QFuture<QList<Message>> DatabaseService::getMessages(const ConversationRange &ra
                                                      const ContactLookupService *contacts) const
 {
     const auto messagesFolder = AttachmentPaths::messagesFolderOf(dbPath_);
-    auto loaded = onWorker(dbPath_, [range, page, messagesFolder](SQLite::Database &db) {
-        return SharedLink::resolve(MessagePaging::page(db, range, page, messagesFolder));
-    });
-    if (!contacts)
-        return loaded.then([](QList<Message> messages) { return nameSenders(std::move(messages), nullptr); });
-    // Names are read where the contact lookup lives. The application object outlives
-    // every future, so the continuation always runs.
-    return loaded.then(QCoreApplication::instance(),
-                       [contacts = QPointer<const ContactLookupService>(contacts)](QList<Message> messages) {
-                           return nameSenders(std::move(messages), contacts.data());
-                       });
+    return namedSenders(onWorker(dbPath_,
+                                 [range, page, messagesFolder](SQLite::Database &db) {
+                                     return SharedLink::resolve(
+                                         MessagePaging::page(db, range, page, messagesFolder));
+                                 }),
+                        contacts);
+}
+
+QFuture<QList<Message>> DatabaseService::getAllMessages(const ConversationRange &range, bool newestFirst,
+                                                        const ContactLookupService *contacts) const
+{
+    const auto messagesFolder = AttachmentPaths::messagesFolderOf(dbPath_);
+    return namedSenders(onWorker(dbPath_,
+                                 [range, newestFirst, messagesFolder](SQLite::Database &db) {
+                                     return SharedLink::resolve(
+                                         MessagePaging::all(db, range, newestFirst, messagesFolder));
+                                 }),
+                        contacts);
 }
 
 QFuture<std::optional<qint64>> DatabaseService::positionOfMessage(const ConversationRange &range,

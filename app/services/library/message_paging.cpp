@@ -13,15 +13,58 @@ namespace MessagePaging {
 
 namespace {
 
-QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection,
-                      const MessagePageRequest &request)
+// Beyond this many rows, attachments are found in one pass.
+constexpr qsizetype kManyRows = 1000;
+
+QList<qint64> orderedIds(SQLite::Database &db, const MessageSelection &selection, bool newestFirst,
+                         const std::optional<MessagePageRequest> &window = std::nullopt)
 {
-    SQLite::Statement statement(db, selection.sql + MessageSelection::orderBy(request.newestFirst) +
-                                        " LIMIT ? OFFSET ?");
-    LibrarySql::Values values = selection.values;
-    values << qint64(request.limit) << qint64(request.offset);
-    LibrarySql::bindAll(statement, values);
+    std::string sql = selection.sql + MessageSelection::orderBy(newestFirst);
+    if (window)
+        sql += " LIMIT ? OFFSET ?";
+    SQLite::Statement statement(db, sql);
+    LibrarySql::bindAll(statement, selection.values);
+    if (window) {
+        const int next = int(selection.values.size()) + 1;
+        statement.bind(next, static_cast<int64_t>(window->limit));
+        statement.bind(next + 1, static_cast<int64_t>(window->offset));
+    }
     return LibrarySql::intColumn(statement);
+}
+
+// The messages with row ids in [first, last] that have attachments, from one pass over
+// the join's index.
+QSet<qint64> messagesWithAttachments(SQLite::Database &db, qint64 first, qint64 last)
+{
+    SQLite::Statement statement(
+        db, "SELECT DISTINCT message_id FROM message_attachment_join WHERE message_id BETWEEN ? AND ?");
+    statement.bind(1, static_cast<int64_t>(first));
+    statement.bind(2, static_cast<int64_t>(last));
+    const QList<qint64> ids = LibrarySql::intColumn(statement);
+    return QSet<qint64>(ids.begin(), ids.end());
+}
+
+// The full rows of the ids, decoded, in the order given. The selection holds each
+// message once (UNION, DISTINCT), so there are no repeats. Many rows find their
+// attachments in one pass rather than one lookup each.
+QList<Message> readRows(SQLite::Database &db, const ConversationRange &range,
+                        const MessageSelection &selection, const QList<qint64> &ids,
+                        const std::optional<QString> &messagesFolder)
+{
+    MessageRowReader reader(db, messagesFolder,
+                            selection.isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
+                                              : QHash<qint64, QString>());
+    if (ids.size() > kManyRows) {
+        const auto [first, last] = std::minmax_element(ids.begin(), ids.end());
+        reader.setMessagesWithAttachments(messagesWithAttachments(db, *first, *last));
+    }
+    QList<Message> messages;
+    messages.reserve(ids.size());
+    for (qint64 id : ids) {
+        if (auto message = reader.read(id))
+            messages.append(std::move(*message));
+    }
+    return messages;
 }
 
 } // namespace
@@ -33,20 +76,20 @@ QList<Message> page(SQLite::Database &db, const ConversationRange &range, const 
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return {};
-    QList<qint64> ids = pageIds(db, *selection, request);
+    QList<qint64> ids = orderedIds(db, *selection, request.newestFirst, request);
     if (request.newestFirst)
         std::reverse(ids.begin(), ids.end());
-    MessageRowReader reader(db, messagesFolder,
-                            selection->isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
-                                               : QHash<qint64, QString>());
-    // The selection holds each message once (UNION, DISTINCT), so the page has no repeats.
-    QList<Message> messages;
-    messages.reserve(ids.size());
-    for (qint64 id : ids) {
-        if (auto message = reader.read(id))
-            messages.append(std::move(*message));
-    }
-    return messages;
+    return readRows(db, range, *selection, ids, messagesFolder);
+}
+
+QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool newestFirst,
+                   const std::optional<QString> &messagesFolder)
+{
+    SQLite::Transaction snapshot(db);
+    const auto selection = MessageSelection::of(db, range);
+    if (!selection)
+        return {};
+    return readRows(db, range, *selection, orderedIds(db, *selection, newestFirst), messagesFolder);
 }
 
 std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &range, qint64 messageRowId,

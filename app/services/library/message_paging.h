@@ -19,6 +19,11 @@ namespace MessagePaging {
 QList<Message> page(SQLite::Database &db, const ConversationRange &range, const MessagePageRequest &request,
                     const std::optional<QString> &messagesFolder);
 
+// Every message of the conversation and range in one pass, newest first or oldest
+// first, decoded as the pages are. Shared links and sender names are left to the caller.
+QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool newestFirst,
+                   const std::optional<QString> &messagesFolder);
+
 // The zero-based position of the message in the conversation's order; absent when it
 // is not in that conversation and range.
 std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &range, qint64 messageRowId,

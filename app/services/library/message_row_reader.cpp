@@ -28,6 +28,11 @@ MessageRowReader::MessageRowReader(SQLite::Database &db, std::optional<QString> 
 {
 }
 
+void MessageRowReader::setMessagesWithAttachments(QSet<qint64> messages)
+{
+    withAttachments_ = std::move(messages);
+}
+
 std::optional<Message> MessageRowReader::read(qint64 rowid)
 {
     using namespace LibrarySql;
@@ -42,9 +47,11 @@ std::optional<Message> MessageRowReader::read(qint64 rowid)
     message.isFromMe = optionalInt(row.getColumn(2)) == 1;
     message.text =
         MessageText::clean(messageText(optionalText(row.getColumn(3)), optionalBytes(row.getColumn(4))));
-    const AttachmentDetails details = attachments_.of(message.rowid);
-    message.attachmentInfo = details.description;
-    message.attachmentPath = details.path;
+    if (!withAttachments_ || withAttachments_->contains(message.rowid)) {
+        const AttachmentDetails details = attachments_.of(message.rowid);
+        message.attachmentInfo = details.description;
+        message.attachmentPath = details.path;
+    }
     message.handleRowId = optionalInt(row.getColumn(5)).value_or(0);
     message.dateEdited = AppleTimestamp::optionalDate(optionalInt(row.getColumn(6)));
     message.dateRetracted = AppleTimestamp::optionalDate(optionalInt(row.getColumn(7)));

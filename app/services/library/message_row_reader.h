@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -18,6 +19,10 @@ public:
     MessageRowReader(SQLite::Database &db, std::optional<QString> messagesFolder,
                      QHash<qint64, QString> members = {});
 
+    // Only these messages have attachments: the others are not looked up. For reading
+    // many rows, where one pass over the join beats a lookup per message.
+    void setMessagesWithAttachments(QSet<qint64> messages);
+
     // Absent when the library has no such row.
     std::optional<Message> read(qint64 rowid);
 
@@ -28,4 +33,5 @@ private:
     SQLite::Statement statement_;
     AttachmentDetailsReader attachments_;
     QHash<qint64, QString> members_;
+    std::optional<QSet<qint64>> withAttachments_;
 };

@@ -1,6 +1,10 @@
 #include "services/export/pdf_export_helpers.h"
 
+#include <QColor>
+#include <QFile>
+#include <QImage>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,72 @@ TEST(PdfExportHelpersTest, HeadingAndContent)
     EXPECT_EQ(PdfExportHelpers::buildContent(picture, {"B1"}, true), "B1");
     EXPECT_EQ(PdfExportHelpers::buildContent(picture, {}, false), "[File: a.jpg]");
     EXPECT_EQ(PdfExportHelpers::documentTitle(std::nullopt, "Team"), "Messages with Team");
+}
+
+// The first page names the device by host and the operating system's pretty name,
+// read from os-release as its format writes it.
+TEST(PdfExportHelpersTest, DeviceIsTheHostAndTheSystemsPrettyName)
+{
+    struct Case {
+        const char *name;
+        QByteArray osRelease;
+        QString prettyName;
+    };
+    const QList<Case> cases{
+        {"double quotes",
+         "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n",
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"single quotes", "PRETTY_NAME='Fedora Linux 39'\n", "Fedora Linux 39"},
+        {"no quotes", "PRETTY_NAME=Alpine\n", "Alpine"},
+        {"escaped characters", "PRETTY_NAME=\"Say \\\"hi\\\" \\\\ ok\"\n", "Say \"hi\" \\ ok"},
+        {"another key ending in the name", "X_PRETTY_NAME=\"no\"\nPRETTY_NAME=\"yes\"\n", "yes"},
+        {"none", "NAME=Debian\n# PRETTY_NAME=commented\n", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PdfExportHelpers::prettyNameFromOsRelease(c.osRelease), c.prettyName) << c.name;
+
+    QFile osRelease("/etc/os-release");
+    if (!osRelease.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no /etc/os-release here";
+    const QString system = PdfExportHelpers::prettyNameFromOsRelease(osRelease.readAll());
+    EXPECT_EQ(PdfExportHelpers::deviceName(), QSysInfo::machineHostName() + ", " + system);
+    const QString metadata = PdfExportHelpers::buildMetadataFor(
+        {}, "Ana", std::nullopt, std::nullopt,
+        {{.rowid = 1, .text = "hi", .date = QDateTime(QDate(2024, 3, 5), QTime(9, 0))}}, {},
+        QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
+    EXPECT_EQ(metadata.split('\n').value(2), "Device: " + QSysInfo::machineHostName() + ", " + system);
+}
+
+// The first quantisation table of a JPEG, in the order it is stored.
+QList<int> firstQuantisationTable(const QByteArray &jpeg)
+{
+    qsizetype at = 2; // after the start-of-image marker
+    while (at + 4 < jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (uchar(jpeg[at + 1]) == 0xDB) {
+            QList<int> table;
+            for (qsizetype i = at + 5; i < at + 5 + 64 && i < jpeg.size(); ++i)
+                table.append(uchar(jpeg[i]));
+            return table;
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+// Pictures are kept as JPEG at quality 85, whatever the picture was: the standard
+// luminance table's first entries 16, 11, 12 scaled to 30 % (quality 85) give 5, 3, 4.
+TEST(PdfExportHelpersTest, PicturesAreKeptAsJpegAtQuality85)
+{
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 40, 40, 128));
+    const QByteArray jpeg = PdfExportHelpers::documentJpeg(picture);
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));
+    EXPECT_EQ(firstQuantisationTable(jpeg).first(3), QList<int>({5, 3, 4}));
+    const QImage stored = QImage::fromData(jpeg, "JPEG");
+    ASSERT_EQ(stored.size(), picture.size());
+    // Half-transparent red laid on white.
+    EXPECT_NEAR(QColor(stored.pixel(10, 10)).green(), 147, 6);
 }
 
 } // namespace

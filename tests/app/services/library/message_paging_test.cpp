@@ -1,9 +1,9 @@
 #include "app/services/library_test_support.h"
-#include "models/apple_timestamp.h"
 #include "app/services/plain_queries.h"
+#include "models/apple_timestamp.h"
+#include "services/library/attachment_details.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/library/database_service.h"
-#include "services/library/attachment_details.h"
 #include "services/library/message_paging.h"
 #include "support/qt_print.h"
 
@@ -295,6 +295,86 @@ TEST(Counting, TalliesImageMessagesAndAllMessagesInARange)
     EXPECT_EQ(DatabaseService(fixture.root() + QStringLiteral("/missing.db"))
                   .countMessages({.key = QStringLiteral("a")}),
               std::nullopt);
+}
+
+// Loading a whole conversation in one pass gives what paging through it gives, page
+// after page: the same rows, order, texts, attachments, edits and sender names. Enough
+// rows that attachments are found in one pass rather than message by message.
+TEST(AllMessages, EqualEveryPageJoinedInEitherOrder)
+{
+    ChatDbFixture fixture;
+    const qint64 mom = fixture.addHandle(QStringLiteral("+12025550143"));
+    const qint64 momSms = fixture.addHandle(QStringLiteral("+12025550143"), QStringLiteral("SMS"));
+    const qint64 bob = fixture.addHandle(QStringLiteral("bob@x.org"));
+    const qint64 chat = fixture.addChat(QStringLiteral("+12025550143"), {mom});
+    const qint64 group = fixture.addChat(QStringLiteral("chat5"), {mom, bob});
+    fixture.database().exec("BEGIN");
+    for (int i = 0; i < 1300; ++i) {
+        MessageSpec message;
+        if (i % 5 == 0)
+            message.bodyOnly(QStringLiteral("body %1").arg(i));
+        else
+            message.textOnly(QStringLiteral("text %1").arg(i));
+        message.at(at(1000 + i / 3)); // three messages share each date
+        switch (i % 4) {
+        case 0:
+            message.from(mom);
+            break;
+        case 1:
+            message.fromMe().inChat(chat);
+            break;
+        case 2:
+            message.from(i % 8 == 2 ? bob : mom).inChat(group);
+            break;
+        default:
+            message.from(momSms).inChat(chat);
+            break;
+        }
+        if (i % 11 == 0)
+            message.edited({QStringLiteral("first %1").arg(i), QStringLiteral("text %1").arg(i)},
+                           at(5000 + i));
+        if (i % 13 == 0)
+            message.unsent(at(6000 + i));
+        const qint64 id = fixture.addMessage(message);
+        if (i % 7 == 0)
+            fixture.addAttachment(id,
+                                  attachment(QStringLiteral("p%1.jpg").arg(i), QStringLiteral("image/jpeg")));
+        if (i % 21 == 0)
+            fixture.addAttachment(id, attachment(QStringLiteral("d%1.pdf").arg(i), std::nullopt));
+    }
+    fixture.database().exec("COMMIT");
+    fixture.close();
+    ContactLookupService contacts;
+    contacts.seedForDemo();
+    const DatabaseService service(fixture.databasePath());
+    const QList<ConversationRange> ranges{
+        {.key = QStringLiteral("+12025550143")},
+        {.key = QStringLiteral("+12025550143"),
+         .start = LibraryTest::dateAt(1050),
+         .end = LibraryTest::dateAt(1300)},
+        {.key = QStringLiteral("chat5"), .chatRowId = group, .isGroup = true},
+        {.key = QStringLiteral("chat5"),
+         .chatRowId = group,
+         .isGroup = true,
+         .start = LibraryTest::dateAt(1100)},
+    };
+    for (const ConversationRange &range : ranges) {
+        QList<Message> paged;
+        for (int offset = 0;; offset += 200) {
+            const QList<Message> page = resultOf(service.getMessages(
+                range, {.limit = 200, .offset = offset, .newestFirst = false}, &contacts));
+            paged += page;
+            if (page.size() < 200)
+                break;
+        }
+        ASSERT_GT(paged.size(), 100) << range.key.toStdString();
+        EXPECT_EQ(resultOf(service.getAllMessages(range, false, &contacts)), paged)
+            << range.key.toStdString();
+        std::reverse(paged.begin(), paged.end());
+        EXPECT_EQ(resultOf(service.getAllMessages(range, true, &contacts)), paged) << range.key.toStdString();
+    }
+    EXPECT_TRUE(
+        resultOf(service.getAllMessages({.key = QStringLiteral("nobody")}, true, &contacts)).isEmpty());
 }
 
 // The narrow ordered selection gives the same rows in the same order as the full-row
