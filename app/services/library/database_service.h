@@ -46,6 +46,10 @@ public:
     // the application's main thread, where the lookup lives.
     QFuture<QList<Message>> getMessages(const ConversationRange &range, const MessagePageRequest &page,
                                         const ContactLookupService *contacts) const;
+    // Every message of the range in export order (newest first when asked), with
+    // everything a page carries, in one call.
+    QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                           const ContactLookupService *contacts) const;
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 messageRowId,
                                                      bool newestFirst) const;
     QFuture<QHash<qint64, MessagePlace>> placeMessages(const QList<qint64> &rowIds) const;
