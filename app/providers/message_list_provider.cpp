@@ -68,18 +68,53 @@ void MessageListProvider::publish()
     emit changed();
 }
 
-void MessageListProvider::replaceWindow(const OpenConversation &conversation)
+quint64 MessageListProvider::beginReplacing()
 {
-    m_conversation = conversation;
+    // From here on answers for the old window are dropped, so its paging ends now. The
+    // waiters go last: they may continue at once and must find the new generation.
+    const quint64 generation = ++m_generation;
     m_isLoading = true;
     m_isLoadingMore = false;
     m_isLoadingNewer = false;
+    m_moreWaiters.finishAll();
+    m_newerWaiters.finishAll();
+    return generation;
+}
+
+void MessageListProvider::replaceWindow(const OpenConversation &conversation)
+{
+    m_conversation = conversation;
     m_loadError.reset();
     m_messages.clear();
     m_targetMissing = false;
-    // Pages of the old window will never arrive here.
-    m_moreWaiters.finishAll();
-    m_newerWaiters.finishAll();
+}
+
+void MessageListProvider::replaceAtAnchor(const OpenConversation &conversation)
+{
+    replaceWindow(conversation);
+    m_windowStart = 0;
+    m_loadedUntil = 0;
+    m_hasMore = true;
+    m_focusRowId.reset();
+    m_highlightQuery.reset();
+    m_scrollTargetRowId.reset();
+}
+
+void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int start, const char *what,
+                                        const QString &event)
+{
+    if (page.ok()) {
+        m_messages = *page.value;
+        m_windowStart = start;
+        m_loadedUntil = start + int(m_messages.size());
+        m_hasMore = m_messages.size() == kPageSize;
+    } else {
+        failed(what, event, page.error);
+        m_loadError = CaughtError::text(page.error);
+        m_messages.clear();
+    }
+    m_isLoading = false;
+    publish();
 }
 
 QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,
@@ -90,29 +125,12 @@ QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const Q
 
 QFuture<void> MessageListProvider::load(const OpenConversation &conversation)
 {
-    const quint64 generation = ++m_generation;
-    replaceWindow(conversation);
-    m_windowStart = 0;
-    m_loadedUntil = 0;
-    m_hasMore = true;
-    m_focusRowId.reset();
-    m_highlightQuery.reset();
-    m_scrollTargetRowId.reset();
+    const quint64 generation = beginReplacing();
+    replaceAtAnchor(conversation);
     publish();
     return whenSettled(fetch(0, kPageSize), this, [this, generation](const Settled<QList<Message>> &page) {
-        if (generation != m_generation)
-            return;
-        if (page.ok()) {
-            m_messages = *page.value;
-            m_loadedUntil = int(m_messages.size());
-            m_hasMore = m_messages.size() == kPageSize;
-        } else {
-            failed("load", QStringLiteral("messages.load_failed"), page.error);
-            m_loadError = CaughtError::text(page.error);
-            m_messages.clear();
-        }
-        m_isLoading = false;
-        publish();
+        if (generation == m_generation)
+            showFirstPage(page, 0, "load", QStringLiteral("messages.load_failed"));
     });
 }
 
@@ -130,17 +148,17 @@ QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messag
 QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qint64 messageRowId,
                                         const std::optional<QString> &highlightQuery)
 {
-    const quint64 generation = ++m_generation;
-    m_isLoading = true;
+    const quint64 generation = beginReplacing();
     emit changed();
     const auto positioned = [this, conversation, messageRowId, highlightQuery,
                              generation](const Settled<std::optional<qint64>> &position) {
         if (generation != m_generation)
             return QFuture<void>(QtFuture::makeReadyFuture());
         if (!position.ok()) {
-            failed("open at", QStringLiteral("messages.open_at_failed"), position.error);
-            m_isLoading = false;
-            emit changed();
+            // The asked conversation shows the error, like a failed first page.
+            replaceAtAnchor(conversation);
+            showFirstPage({std::nullopt, position.error}, 0, "open at",
+                          QStringLiteral("messages.open_at_failed"));
             return QFuture<void>(QtFuture::makeReadyFuture());
         }
         if (!*position.value) {
@@ -162,23 +180,11 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
         m_windowStart = start;
         m_loadedUntil = start;
         publish();
-        return whenSettled(fetch(start, kPageSize), this,
-                           [this, generation, start](const Settled<QList<Message>> &page) {
-                               if (generation != m_generation)
-                                   return;
-                               if (page.ok()) {
-                                   m_messages = *page.value;
-                                   m_windowStart = start;
-                                   m_loadedUntil = start + int(m_messages.size());
-                                   m_hasMore = m_messages.size() == kPageSize;
-                               } else {
-                                   failed("open at", QStringLiteral("messages.open_at_failed"), page.error);
-                                   m_loadError = CaughtError::text(page.error);
-                                   m_messages.clear();
-                               }
-                               m_isLoading = false;
-                               publish();
-                           });
+        return whenSettled(
+            fetch(start, kPageSize), this, [this, generation, start](const Settled<QList<Message>> &page) {
+                if (generation == m_generation)
+                    showFirstPage(page, start, "open at", QStringLiteral("messages.open_at_failed"));
+            });
     };
     return whenSettled(m_library->positionOfMessage(rangeFor(conversation), messageRowId, m_newestFirst),
                        this, positioned)
@@ -189,7 +195,7 @@ QFuture<void> MessageListProvider::loadMore()
 {
     if (m_isLoadingMore)
         return m_moreWaiters.add();
-    if (!m_hasMore || !m_conversation)
+    if (m_isLoading || !m_hasMore || !m_conversation)
         return QtFuture::makeReadyFuture();
     const quint64 generation = m_generation;
     m_isLoadingMore = true;
@@ -218,7 +224,7 @@ QFuture<void> MessageListProvider::loadNewer()
 {
     if (m_isLoadingNewer)
         return m_newerWaiters.add();
-    if (m_windowStart <= 0 || !m_conversation)
+    if (m_isLoading || m_windowStart <= 0 || !m_conversation)
         return QtFuture::makeReadyFuture();
     const quint64 generation = m_generation;
     const int newStart = std::max(m_windowStart - kPageSize, 0);

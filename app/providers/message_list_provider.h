@@ -7,6 +7,7 @@
 #include "services/export/export_attachment_texts.h"
 #include "services/export/export_location.h"
 #include "services/export/export_request.h"
+#include "settled.h"
 #include "waiters.h"
 
 #include <QDate>
@@ -86,7 +87,8 @@ public:
     Q_INVOKABLE QFuture<void> openAt(const QString &handleId, qint64 messageRowId, const QVariant &chatId,
                                      bool isGroup, const QStringList &participantHandles,
                                      const QVariant &highlightQuery = {});
-    // While a page of the same kind loads, these wait for it instead of loading another.
+    // While a page of the same kind loads, these wait for it instead of loading another;
+    // while the window is being replaced they do nothing.
     Q_INVOKABLE QFuture<void> loadMore();
     Q_INVOKABLE QFuture<void> loadNewer();
     // Extends the window to the whole conversation and range; stops when a pass adds nothing.
@@ -187,7 +189,11 @@ private:
     QFuture<void> load(const OpenConversation &conversation);
     QFuture<void> open(const OpenConversation &conversation, qint64 messageRowId,
                        const std::optional<QString> &highlightQuery);
+    quint64 beginReplacing();
     void replaceWindow(const OpenConversation &conversation);
+    void replaceAtAnchor(const OpenConversation &conversation);
+    void showFirstPage(const Settled<QList<Message>> &page, int start, const char *what,
+                       const QString &event);
     void loadAllNewer(const std::shared_ptr<QPromise<void>> &done, quint64 generation);
     void loadAllMore(const std::shared_ptr<QPromise<void>> &done, quint64 generation);
     void publish();
@@ -219,7 +225,7 @@ private:
     std::optional<QString> m_highlightQuery;
     bool m_targetMissing = false;
     std::optional<QString> m_loadError;
-    quint64 m_generation = 0; // each replaced window makes older answers stale
+    quint64 m_generation = 0; // each request replacing the window makes older answers stale
     Waiters m_moreWaiters;
     Waiters m_newerWaiters;
 

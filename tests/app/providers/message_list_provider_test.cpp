@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -229,6 +230,77 @@ TEST_F(MessageListProviderTest, AnswersForAReplacedWindowAreDropped)
     EXPECT_EQ(provider->count(), 200);
     EXPECT_EQ(provider->messages().first().rowid, library->bob.first());
     EXPECT_FALSE(provider->isLoadingMore());
+}
+
+TEST_F(MessageListProviderTest, AFailedOpenSettlesThePagingItReplacedAndShowsTheError)
+{
+    openAt(aliceAt(2500));
+    gated->holding = true;
+    QFuture<void> more = provider->loadMore();
+    QFuture<void> newer = provider->loadNewer();
+    gated->failing = QStringList{"positions"};
+    QFuture<void> opened =
+        provider->openAt("bob@example.com", library->bob.at(5), {}, false, {"bob@example.com"});
+    gated->releaseAll();
+    ASSERT_TRUE(waitFor(opened));
+    EXPECT_TRUE(waitFor(more)) << "waiting for a page of the replaced window ends";
+    EXPECT_TRUE(waitFor(newer));
+    EXPECT_FALSE(provider->isLoading());
+    EXPECT_FALSE(provider->isLoadingMore());
+    EXPECT_FALSE(provider->isLoadingNewer());
+    EXPECT_EQ(provider->handleIdText(), "bob@example.com");
+    EXPECT_EQ(provider->loadErrorText(), "the library is unreadable");
+    EXPECT_EQ(provider->count(), 0);
+    EXPECT_EQ(loggedEvents(), QStringList{"messages.open_at_failed"});
+
+    gated->holding = false;
+    gated->failing.clear();
+    open("bob@example.com");
+    awaited(provider->loadMore());
+    EXPECT_FALSE(provider->hasMore()) << "paging works again";
+    EXPECT_EQ(provider->count(), 200);
+}
+
+TEST_F(MessageListProviderTest, PagingAskedDuringAnOpenNeverJoinsTheNewWindow)
+{
+    const struct {
+        const char *what;
+        std::function<void()> replace;
+        const char *handle;
+        const QList<qint64> *rows;
+    } cases[] = {
+        {"another conversation",
+         [this] { provider->openAt("bob@example.com", library->bob.at(50), {}, false, {"bob@example.com"}); },
+         "bob@example.com", &library->bob},
+        {"the other order", [this] { provider->setNewestFirst(false); }, "alice@example.com",
+         &library->alice},
+    };
+    for (const auto &c : cases) {
+        gated->holding = false;
+        provider->setNewestFirst(true);
+        openAt(aliceAt(1000));
+        gated->holding = true;
+        c.replace();
+        provider->loadMore();
+        provider->loadNewer();
+        // The new window's page lands first, any page asked before it after.
+        const int held = gated->heldCount();
+        gated->release(0);
+        ASSERT_TRUE(eventually([&] { return gated->heldCount() == held; })) << c.what;
+        gated->release(held - 1);
+        ASSERT_TRUE(eventually([&] { return !provider->isLoading(); })) << c.what;
+        gated->releaseAll();
+        ASSERT_TRUE(eventually([&] { return !provider->isLoadingMore() && !provider->isLoadingNewer(); }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(provider->handleIdText(), c.handle) << c.what;
+        EXPECT_FALSE(provider->messages().isEmpty()) << c.what;
+        EXPECT_EQ(provider->loadedUntil() - provider->windowStart(), provider->count()) << c.what;
+        for (const Message &m : provider->messages())
+            ASSERT_TRUE(c.rows->contains(m.rowid)) << c.what;
+        if (c.rows == &library->alice)
+            expectWindowInvariant();
+    }
 }
 
 TEST_F(MessageListProviderTest, LoadAllWaitsForAPageAlreadyLoading)
