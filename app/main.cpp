@@ -32,7 +32,8 @@ void prepareToolkit(const LarkvaultEngine &host)
 }
 
 // The launch: the contact names (made-up ones in demo mode), the application state
-// with the production attachment indexing, and the root view bound to that state.
+// with the host's emoji drawing and the production attachment indexing, and the root
+// view bound to that state.
 void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const StartupResult &result)
 {
     auto *contacts = new ContactLookupService(window);
@@ -40,6 +41,7 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Sta
         contacts->seedForDemo();
     auto *state = new AppState(
         result.database, result.databaseOpened, result.demoMode, contacts,
+        std::make_shared<EmojiImages>(messenger),
         [messenger](const DatabaseService &database, bool start) {
             return productionAttachmentIndexing(database, start, messenger);
         },
@@ -57,7 +59,6 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
     FolderGrant::setMessenger(host->messenger);
-    EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
     embedding::BinaryMessenger *messenger = host->messenger;

@@ -14,6 +14,7 @@
 #include "services/export/html_export_service.h"
 #include "services/export/pdf_export_service.h"
 #include "services/export/txt_export_service.h"
+#include "services/platform/emoji_images.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -161,7 +162,10 @@ void BM_Html(benchmark::State &state)
 
 void BM_Pdf(benchmark::State &state)
 {
-    measure(state, [] { return PdfExportService::exportConversation(data().request, {}, to("pdf")); });
+    // No host: emoji are written as code points.
+    const auto emoji = std::make_shared<EmojiImages>(nullptr);
+    measure(state,
+            [&emoji] { return PdfExportService::exportConversation(data().request, {}, to("pdf"), emoji); });
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "message_list_provider.h"
 
 #include "models/exhibit_identity.h"
-#include "services/library/contact_lookup_service.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/library/contact_lookup_service.h"
 #include "services/platform/image_utils.h"
-#include "settled.h"
 
 #include <QDebug>
 #include <QTime>
@@ -248,45 +247,6 @@ QFuture<void> MessageListProvider::loadNewer()
     return finished;
 }
 
-QFuture<void> MessageListProvider::loadAll()
-{
-    const auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> finished = done->future();
-    loadAllNewer(done, m_generation);
-    return finished;
-}
-
-void MessageListProvider::loadAllNewer(const std::shared_ptr<QPromise<void>> &done, quint64 generation)
-{
-    if (generation != m_generation || m_windowStart <= 0) {
-        loadAllMore(done, generation);
-        return;
-    }
-    const int before = m_windowStart;
-    thenOn(loadNewer(), this, [this, done, generation, before] {
-        if (m_windowStart == before)
-            loadAllMore(done, generation);
-        else
-            loadAllNewer(done, generation);
-    });
-}
-
-void MessageListProvider::loadAllMore(const std::shared_ptr<QPromise<void>> &done, quint64 generation)
-{
-    if (generation != m_generation || !m_hasMore) {
-        done->finish();
-        return;
-    }
-    const int before = m_loadedUntil;
-    thenOn(loadMore(), this, [this, done, generation, before] {
-        if (m_loadedUntil == before)
-            done->finish();
-        else
-            loadAllMore(done, generation);
-    });
-}
-
 void MessageListProvider::setNewestFirst(bool newestFirst)
 {
     if (newestFirst == m_newestFirst)
@@ -317,11 +277,15 @@ QFuture<void> MessageListProvider::clearDateRange()
     return setDateRange({}, {});
 }
 
+std::optional<ConversationRange> MessageListProvider::openRange() const
+{
+    return m_conversation ? std::optional<ConversationRange>(rangeFor(*m_conversation)) : std::nullopt;
+}
+
 std::optional<MessageTally> MessageListProvider::totalMessageCount() const
 {
-    if (!m_conversation)
-        return std::nullopt;
-    return m_library->countMessages(rangeFor(*m_conversation));
+    const std::optional<ConversationRange> range = openRange();
+    return range ? m_library->countMessages(*range) : std::nullopt;
 }
 
 int MessageListProvider::imageCount() const
@@ -345,15 +309,6 @@ QStringList MessageListProvider::participants() const
     for (const auto &[handle, name] : participantIdentities())
         formatted.append(ExhibitIdentity::format(name, handle));
     return formatted;
-}
-
-QList<Message> MessageListProvider::sortedMessages(bool newestFirst) const
-{
-    if (!newestFirst)
-        return m_messages;
-    QList<Message> reversed = m_messages;
-    std::reverse(reversed.begin(), reversed.end());
-    return reversed;
 }
 
 QVariant MessageListProvider::chatIdValue() const

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <functional>
+
 class AppState::Holders : public QObject {
 public:
     using QObject::QObject;
@@ -14,13 +16,16 @@ public:
     AttachmentIndexProvider *attachmentIndex = nullptr; // children of this object
     ConversationListProvider *conversations = nullptr;
     MessageListProvider *messages = nullptr;
+    ExportProvider *exports = nullptr;
     SearchProvider *search = nullptr;
 };
 
 AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
-                   ContactLookupService *contacts, AttachmentIndexing attachmentIndexing, QObject *parent)
+                   ContactLookupService *contacts, std::shared_ptr<EmojiImages> emoji,
+                   AttachmentIndexing attachmentIndexing, QObject *parent)
     : QObject(parent), m_database(std::move(database)), m_databaseOpened(databaseOpened),
-      m_demoMode(demoMode), m_contacts(contacts), m_attachmentIndexing(std::move(attachmentIndexing)),
+      m_demoMode(demoMode), m_contacts(contacts), m_emoji(std::move(emoji)),
+      m_attachmentIndexing(std::move(attachmentIndexing)),
       m_localeName(resolveLocale(QLocale::system().uiLanguages(), supportedLanguages()))
 {
     // Every date and count shown or exported follows this locale.
@@ -86,21 +91,36 @@ ConversationListProvider *AppState::conversations()
 
 MessageListProvider *AppState::messages()
 {
-    if (!m_holders->messages) {
-        auto *messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
-        if (const auto &index = m_holders->attachmentIndex->index()) {
-            messages->setAttachmentLookup([index = *index](const QList<qint64> &rowIds) {
-                return index.attachmentsForMessages(rowIds);
-            });
-        }
-        messages->setSaveLocationChooser(ExportLocation::dialogChooser(m_saveDialog.asker()));
-        messages->setDropSearchRange([this] {
-            const auto range = search()->filters().dateRange();
-            return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
-        });
-        m_holders->messages = messages;
-    }
+    if (!m_holders->messages)
+        m_holders->messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
     return m_holders->messages;
+}
+
+ExportProvider *AppState::exports()
+{
+    if (!m_holders->exports) {
+        ExportJobSources sources{
+            .loadAll =
+                [library = m_holders->library, contacts = m_contacts](const ConversationRange &range,
+                                                                      bool newestFirst) {
+                    return library->getAllMessages(range, newestFirst, contacts);
+                },
+            .attachmentTexts = {},
+            .chooseSaveLocation = ExportLocation::dialogChooser(m_saveDialog.asker()),
+            .emoji = m_emoji,
+        };
+        if (const auto &index = m_holders->attachmentIndex->index())
+            sources.attachmentTexts =
+                std::bind_front(&AttachmentIndexService::attachmentsForMessages, *index);
+        m_holders->exports = new ExportProvider(
+            messages(), std::move(sources),
+            [this] {
+                const auto range = search()->filters().dateRange();
+                return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
+            },
+            m_holders);
+    }
+    return m_holders->exports;
 }
 
 SearchProvider *AppState::search()

@@ -1,5 +1,6 @@
 #include "services/export/export_saving.h"
 
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/export/export_formatting.h"
 
 #include <QCoreApplication>
@@ -13,22 +14,25 @@ namespace {
 struct Built {
     QByteArray bytes;
     QString error;
+    QString errorType;
 };
 
 Built buildGuarded(const ExportSaving::Builder &build)
 {
     try {
-        return {build(), {}};
+        return {build(), {}, {}};
     } catch (const std::exception &error) {
         return {{},
-                ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what()))};
+                ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what())),
+                LoggedError::from(error).typeName};
     }
 }
 
 ExportResult writeResult(const QString &path, const QByteArray &bytes)
 {
     const QString error = ExportSaving::writeFile(path, bytes);
-    return error.isEmpty() ? ExportResult::saved(path) : ExportResult::failed(error);
+    return error.isEmpty() ? ExportResult::saved(path)
+                           : ExportResult::failed(error, ExportSaving::kWriteFailure);
 }
 
 } // namespace
@@ -42,7 +46,7 @@ QFuture<ExportResult> ExportSaving::buildThenSave(Builder build, const FileTypeG
         .then(qApp,
               [group, suggestedName, choose](const Built &built) {
                   if (!built.error.isEmpty())
-                      return QtFuture::makeReadyFuture(ExportResult::failed(built.error));
+                      return QtFuture::makeReadyFuture(ExportResult::failed(built.error, built.errorType));
                   return choose(group, suggestedName)
                       .then(qApp,
                             [bytes = built.bytes](const SaveLocation &location) {

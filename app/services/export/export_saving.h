@@ -16,6 +16,9 @@ class ExportSaving {
 public:
     using Builder = std::function<QByteArray()>;
 
+    // The error type of a document that could not be written to its file.
+    static inline const QString kWriteFailure = QStringLiteral("FileWriteError");
+
     // Offers the conversation's suggested file name with the group's extension.
     static QFuture<ExportResult> buildThenSave(Builder build, const FileTypeGroup &group,
                                                const ExportRequest &request,

@@ -146,7 +146,7 @@ TEST_F(MessageListProviderTest, OpensAroundAMessageAndPagesTowardTheAnchor)
 {
     openAt(aliceAt(30), "hello");
     EXPECT_EQ(provider->windowStart(), 0);
-    EXPECT_EQ(provider->sortedMessages(true).at(30).rowid, aliceAt(30)) << "the 31st loaded";
+    EXPECT_EQ(provider->messages().at(provider->count() - 1 - 30).rowid, aliceAt(30)) << "the 31st loaded";
     EXPECT_EQ(provider->focusRowId(), aliceAt(30));
     EXPECT_EQ(provider->highlightQuery(), "hello");
 
@@ -303,24 +303,6 @@ TEST_F(MessageListProviderTest, PagingAskedDuringAnOpenNeverJoinsTheNewWindow)
     }
 }
 
-TEST_F(MessageListProviderTest, LoadAllWaitsForAPageAlreadyLoading)
-{
-    openAt(aliceAt(2500));
-    gated->holding = true;
-    provider->loadMore(); // a page started by scrolling
-    provider->loadNewer();
-    QFuture<void> all = provider->loadAll();
-    while (!all.isFinished() && eventually([&] { return gated->heldCount() > 0 || all.isFinished(); })) {
-        if (gated->heldCount() > 0)
-            gated->release(0);
-    }
-    ASSERT_TRUE(all.isFinished());
-    EXPECT_EQ(provider->count(), kLong);
-    EXPECT_EQ(provider->windowStart(), 0);
-    EXPECT_FALSE(provider->hasMore());
-    expectWindowInvariant();
-}
-
 TEST_F(MessageListProviderTest, FailuresAreLoggedAndLeaveTheWindowAlone)
 {
     gated->failing = QStringList{"pages"};
@@ -335,14 +317,12 @@ TEST_F(MessageListProviderTest, FailuresAreLoggedAndLeaveTheWindowAlone)
     awaited(provider->loadMore());
     EXPECT_EQ(provider->count(), 200);
     EXPECT_FALSE(provider->isLoadingMore());
-    awaited(provider->loadAll());
-    EXPECT_EQ(provider->count(), 200) << "a failing page ends loadAll instead of spinning";
 
     gated->failing = QStringList{"positions"};
     openAt(aliceAt(5));
     EXPECT_FALSE(provider->isLoading());
-    EXPECT_EQ(loggedEvents(), (QStringList{"messages.load_failed", "messages.load_more_failed",
-                                           "messages.load_more_failed", "messages.open_at_failed"}));
+    EXPECT_EQ(loggedEvents(),
+              (QStringList{"messages.load_failed", "messages.load_more_failed", "messages.open_at_failed"}));
 }
 
 TEST_F(MessageListProviderTest, ParticipantsWithoutAContactAreNamedByTheirAddress)

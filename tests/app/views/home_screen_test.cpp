@@ -1,8 +1,9 @@
 // The home screen on a small library: the sidebar lists the conversations, and
 // choosing one by click or by keyboard shows its messages as bubbles.
 #include "app/providers/provider_support.h"
-#include "shell/app_state.h"
 #include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
+#include "shell/app_state.h"
 #include "support/chat_db_fixture.h"
 
 #include <QImage>
@@ -50,7 +51,7 @@ protected:
     void show()
     {
         state = std::make_unique<AppState>(DatabaseService(fixture.databasePath()), true, false, &contacts,
-                                           idleIndexing);
+                                           std::make_shared<EmojiImages>(nullptr), idleIndexing);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state.get())}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
