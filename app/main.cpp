@@ -35,7 +35,8 @@ void prepareToolkit(const LarkvaultEngine &host)
 }
 
 // The launch: the contact names (made-up ones in demo mode), the application state
-// with the production attachment indexing, and the root view bound to that state.
+// with the host's emoji drawing and the production attachment indexing, and the root
+// view bound to that state.
 void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const FolderGrant &folders,
             const StartupResult &result)
 {
@@ -44,6 +45,7 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
         contacts->seedForDemo();
     auto *state = new AppState(
         result.database, result.databaseOpened, result.demoMode, contacts, folders,
+        std::make_shared<EmojiImages>(messenger),
         [messenger](const DatabaseService &database, bool start) {
             return productionAttachmentIndexing(database, start, messenger);
         },
@@ -61,7 +63,6 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
         return 1;
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
-    EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
     embedding::BinaryMessenger *messenger = host->messenger;

@@ -12,6 +12,12 @@ QFuture<QList<Message>> DatabaseLibrary::getMessages(const ConversationRange &ra
     return m_database.getMessages(range, page, contacts);
 }
 
+QFuture<QList<Message>> DatabaseLibrary::getAllMessages(const ConversationRange &range, bool newestFirst,
+                                                        const ContactLookupService *contacts) const
+{
+    return m_database.getAllMessages(range, newestFirst, contacts);
+}
+
 QFuture<std::optional<qint64>> DatabaseLibrary::positionOfMessage(const ConversationRange &range,
                                                                   qint64 messageRowId, bool newestFirst) const
 {

@@ -22,6 +22,9 @@ public:
     virtual QFuture<QList<Message>> getMessages(const ConversationRange &range,
                                                 const MessagePageRequest &page,
                                                 const ContactLookupService *contacts) const = 0;
+    // Every message of the range in export order, in one call.
+    virtual QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                                   const ContactLookupService *contacts) const = 0;
     virtual QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range,
                                                              qint64 messageRowId, bool newestFirst) const = 0;
     // Synchronous; absent on any failure.
@@ -47,6 +50,8 @@ public:
     QFuture<QList<Conversation>> getConversations() const override;
     QFuture<QList<Message>> getMessages(const ConversationRange &range, const MessagePageRequest &page,
                                         const ContactLookupService *contacts) const override;
+    QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                           const ContactLookupService *contacts) const override;
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 messageRowId,
                                                      bool newestFirst) const override;
     std::optional<MessageTally> countMessages(const ConversationRange &range) const override;

@@ -11,6 +11,8 @@ namespace {
 constexpr char kServedState[] = "larkvaultAppState";
 }
 
+#include <functional>
+
 class AppState::Holders : public QObject {
 public:
     using QObject::QObject;
@@ -19,14 +21,15 @@ public:
     AttachmentIndexProvider *attachmentIndex = nullptr; // children of this object
     ConversationListProvider *conversations = nullptr;
     MessageListProvider *messages = nullptr;
+    ExportProvider *exports = nullptr;
     SearchProvider *search = nullptr;
 };
 
 AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
-                   ContactLookupService *contacts, FolderGrant folders, AttachmentIndexing attachmentIndexing,
-                   QObject *parent)
+                   ContactLookupService *contacts, FolderGrant folders, std::shared_ptr<EmojiImages> emoji,
+                   AttachmentIndexing attachmentIndexing, QObject *parent)
     : QObject(parent), m_database(std::move(database)), m_databaseOpened(databaseOpened),
-      m_demoMode(demoMode), m_contacts(contacts), m_folders(std::move(folders)),
+      m_demoMode(demoMode), m_contacts(contacts), m_folders(std::move(folders)), m_emoji(std::move(emoji)),
       m_attachmentIndexing(std::move(attachmentIndexing)),
       m_localeName(resolveLocale(QLocale::system().uiLanguages(), supportedLanguages()))
 {
@@ -122,21 +125,36 @@ ConversationListProvider *AppState::conversations()
 
 MessageListProvider *AppState::messages()
 {
-    if (!m_holders->messages) {
-        auto *messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
-        if (const auto &index = m_holders->attachmentIndex->index()) {
-            messages->setAttachmentLookup([index = *index](const QList<qint64> &rowIds) {
-                return index.attachmentsForMessages(rowIds);
-            });
-        }
-        messages->setSaveLocationChooser(ExportLocation::dialogChooser(m_saveDialog.asker(), m_folders));
-        messages->setDropSearchRange([this] {
-            const auto range = search()->filters().dateRange();
-            return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
-        });
-        m_holders->messages = messages;
-    }
+    if (!m_holders->messages)
+        m_holders->messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
     return m_holders->messages;
+}
+
+ExportProvider *AppState::exports()
+{
+    if (!m_holders->exports) {
+        ExportJobSources sources{
+            .loadAll =
+                [library = m_holders->library, contacts = m_contacts](const ConversationRange &range,
+                                                                      bool newestFirst) {
+                    return library->getAllMessages(range, newestFirst, contacts);
+                },
+            .attachmentTexts = {},
+            .chooseSaveLocation = ExportLocation::dialogChooser(m_saveDialog.asker(), m_folders),
+            .emoji = m_emoji,
+        };
+        if (const auto &index = m_holders->attachmentIndex->index())
+            sources.attachmentTexts =
+                std::bind_front(&AttachmentIndexService::attachmentsForMessages, *index);
+        m_holders->exports = new ExportProvider(
+            messages(), std::move(sources),
+            [this] {
+                const auto range = search()->filters().dateRange();
+                return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
+            },
+            m_holders);
+    }
+    return m_holders->exports;
 }
 
 SearchProvider *AppState::search()

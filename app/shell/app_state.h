@@ -1,14 +1,15 @@
 #pragma once
 
-#include "shell/menu_actions.h"
 #include "providers/attachment_index_provider.h"
 #include "providers/conversation_list_provider.h"
+#include "providers/export_provider.h"
 #include "providers/export_save_dialog.h"
 #include "providers/message_list_provider.h"
 #include "providers/search_provider.h"
-#include "shell/recent_exports_menu.h"
 #include "services/library/database_service.h"
 #include "services/platform/folder_grant.h"
+#include "shell/menu_actions.h"
+#include "shell/recent_exports_menu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,13 +21,14 @@
 #include <memory>
 
 class ContactLookupService;
+class EmojiImages;
 
 // The running application's long-lived state: the database in use, the menu
-// actions, the recent-exports list, the export save dialog, and the four state
-// holders the screens share. The holders belong to the current access state: when
-// access is granted they are thrown away and made again for the readable database.
-// The conversation list, open conversation and search are made on first use; the
-// attachment index holder at once (started only with access). UI thread.
+// actions, the recent-exports list, the export save dialog, and the state holders
+// the screens share. The holders belong to the current access state: when access is
+// granted they are thrown away and made again for the readable database. The
+// conversation list, open conversation, its exports and search are made on first
+// use; the attachment index holder at once (started only with access). UI thread.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,6 +40,7 @@ class AppState : public QObject {
     Q_PROPERTY(ConversationListProvider *conversations READ conversations NOTIFY holdersChanged)
     Q_PROPERTY(AttachmentIndexProvider *attachmentIndex READ attachmentIndex NOTIFY holdersChanged)
     Q_PROPERTY(MessageListProvider *messages READ messages NOTIFY holdersChanged)
+    Q_PROPERTY(ExportProvider *exports READ exports NOTIFY holdersChanged)
     Q_PROPERTY(SearchProvider *search READ search NOTIFY holdersChanged)
     Q_PROPERTY(AttachmentsMenuAction *attachmentsMenu READ attachmentsMenu CONSTANT)
     Q_PROPERTY(FindMenuAction *findMenu READ findMenu CONSTANT)
@@ -47,9 +50,10 @@ public:
     // Makes the attachment index holder for a database, started or not.
     using AttachmentIndexing = std::function<AttachmentIndexProvider *(const DatabaseService &, bool start)>;
 
-    // contacts is shared and outlives this state.
+    // contacts is shared and outlives this state; emoji draws the emoji of PDF exports.
     AppState(DatabaseService database, bool databaseOpened, bool demoMode, ContactLookupService *contacts,
-             FolderGrant folders, AttachmentIndexing attachmentIndexing, QObject *parent = nullptr);
+             FolderGrant folders, std::shared_ptr<EmojiImages> emoji, AttachmentIndexing attachmentIndexing,
+             QObject *parent = nullptr);
     ~AppState() override;
 
     // Makes this state the one whose menu holders the engine's QML singletons are.
@@ -71,6 +75,7 @@ public:
     ConversationListProvider *conversations();
     AttachmentIndexProvider *attachmentIndex() const;
     MessageListProvider *messages();
+    ExportProvider *exports();
     SearchProvider *search();
     AttachmentsMenuAction *attachmentsMenu() { return &m_attachmentsMenu; }
     FindMenuAction *findMenu() { return &m_findMenu; }
@@ -100,6 +105,7 @@ private:
     bool m_demoMode;
     ContactLookupService *m_contacts;
     FolderGrant m_folders;
+    std::shared_ptr<EmojiImages> m_emoji;
     AttachmentIndexing m_attachmentIndexing;
     QString m_localeName;
     AttachmentsMenuAction m_attachmentsMenu{nullptr};

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // Runs the work on a worker with a connection of its own; the connection is closed when
@@ -106,6 +108,18 @@ QFuture<QList<Message>> DatabaseService::getAllMessages(const ConversationRange 
                                          MessagePaging::all(db, range, newestFirst, messagesFolder));
                                  }),
                         contacts);
+}
+
+QFuture<QList<Message>> DatabaseService::getAllMessages(const ConversationRange &range, bool newestFirst,
+                                                        const ContactLookupService *contacts) const
+{
+    // One page without a limit, oldest first like every page.
+    return getMessages(range, {.limit = -1, .offset = 0, .newestFirst = false}, contacts)
+        .then([newestFirst](QList<Message> messages) {
+            if (newestFirst)
+                std::reverse(messages.begin(), messages.end());
+            return messages;
+        });
 }
 
 QFuture<std::optional<qint64>> DatabaseService::positionOfMessage(const ConversationRange &range,

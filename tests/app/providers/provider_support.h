@@ -26,7 +26,7 @@ public:
     explicit GatedLibrary(const QString &dbPath) : m_real(DatabaseService(dbPath)) {}
 
     bool holding = false;
-    QStringList failing; // "pages", "positions", "search", "attachmentMatches", "ranges"
+    QStringList failing; // "pages", "all", "positions", "search", "attachmentMatches", "ranges"
     mutable QStringList calls;
 
     int heldCount() const { return int(m_held.size()); }
@@ -51,6 +51,11 @@ public:
                                         const ContactLookupService *contacts) const override
     {
         return gate("pages", m_real.getMessages(range, page, contacts));
+    }
+    QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                           const ContactLookupService *contacts) const override
+    {
+        return gate("all", m_real.getAllMessages(range, newestFirst, contacts));
     }
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 rowId,
                                                      bool newestFirst) const override

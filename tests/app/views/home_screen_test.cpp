@@ -4,6 +4,8 @@
 #include "shell/app_state.h"
 #include "shell/ui_keys.h"
 #include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
+#include "shell/app_state.h"
 #include "support/chat_db_fixture.h"
 
 #include <QImage>
@@ -51,7 +53,7 @@ protected:
     void show()
     {
         state = std::make_unique<AppState>(DatabaseService(fixture.databasePath()), true, false, &contacts,
-                                           FolderGrant(nullptr), idleIndexing);
+                                           FolderGrant(nullptr), std::make_shared<EmojiImages>(nullptr), idleIndexing);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         state->serveTo(view.engine());
         view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state.get())}});

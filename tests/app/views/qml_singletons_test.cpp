@@ -3,6 +3,7 @@
 #include "app/providers/provider_support.h"
 #include "services/library/contact_lookup_service.h"
 #include "shell/app_state.h"
+#include "services/platform/emoji_images.h"
 #include "shell/ui_keys.h"
 
 #include <QQmlComponent>
@@ -51,7 +52,8 @@ TEST(QmlSingletonsTest, QmlFunctionsBecomeTheStateMenuActionsAndKeysMatch)
 {
     qml_register_types_Larkvault();
     ContactLookupService contacts;
-    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(nullptr), idleIndexing);
+    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(nullptr),
+                   std::make_shared<EmojiImages>(nullptr), idleIndexing);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     state.serveTo(&engine);
