@@ -110,18 +110,6 @@ QFuture<QList<Message>> DatabaseService::getAllMessages(const ConversationRange 
                         contacts);
 }
 
-QFuture<QList<Message>> DatabaseService::getAllMessages(const ConversationRange &range, bool newestFirst,
-                                                        const ContactLookupService *contacts) const
-{
-    // One page without a limit, oldest first like every page.
-    return getMessages(range, {.limit = -1, .offset = 0, .newestFirst = false}, contacts)
-        .then([newestFirst](QList<Message> messages) {
-            if (newestFirst)
-                std::reverse(messages.begin(), messages.end());
-            return messages;
-        });
-}
-
 QFuture<std::optional<qint64>> DatabaseService::positionOfMessage(const ConversationRange &range,
                                                                   qint64 messageRowId, bool newestFirst) const
 {

@@ -179,7 +179,7 @@ public:
     Window(const ChatDbFixture &library, const QString &saveAs) : saveAs_(saveAs)
     {
         state_ = std::make_unique<AppState>(
-            DatabaseService(library.databasePath()), true, false, &contacts_,
+            DatabaseService(library.databasePath()), true, false, &contacts_, FolderGrant(nullptr),
             std::make_shared<EmojiImages>(nullptr), [](const DatabaseService &, bool) {
                 return new AttachmentIndexProvider(AttachmentIndexSources{.run = {},
                                                                           .progress = {},
