@@ -4,6 +4,7 @@
 // back and released in any order, a delay timer fired by hand, and the event names
 // the diagnostics log received.
 
+#include "providers/attachment_index_provider.h"
 #include "providers/delay_timer.h"
 #include "providers/message_library.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -162,4 +163,14 @@ inline bool eventually(const std::function<bool()> &condition)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+// An attachment index holder that never runs: for views and states that need one.
+inline AttachmentIndexProvider *idleIndexing(const DatabaseService &, bool)
+{
+    return new AttachmentIndexProvider(
+        AttachmentIndexSources{
+            .run = {}, .progress = {}, .summary = {}, .failedAttachments = {}, .placeMessages = {},
+            .index = std::nullopt},
+        nullptr);
 }

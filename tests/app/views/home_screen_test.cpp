@@ -36,15 +36,6 @@ QQuickItem *findItem(QQuickItem *item, const QString &objectName)
     return nullptr;
 }
 
-AttachmentIndexProvider *idleIndexing(const DatabaseService &, bool)
-{
-    return new AttachmentIndexProvider(
-        AttachmentIndexSources{
-            .run = {}, .progress = {}, .summary = {}, .failedAttachments = {}, .placeMessages = {},
-            .index = std::nullopt},
-        nullptr);
-}
-
 class HomeScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { qml_register_types_Larkvault(); }

@@ -39,15 +39,6 @@ QtObject {
 }
 )";
 
-AttachmentIndexProvider *idleIndexing(const DatabaseService &, bool)
-{
-    return new AttachmentIndexProvider(
-        AttachmentIndexSources{
-            .run = {}, .progress = {}, .summary = {}, .failedAttachments = {}, .placeMessages = {},
-            .index = std::nullopt},
-        nullptr);
-}
-
 TEST(QmlSingletonsTest, QmlFunctionsBecomeTheStateMenuActionsAndKeysMatch)
 {
     qml_register_types_Larkvault();
