@@ -1,5 +1,7 @@
 #include "cli/export_command.h"
 
+#include "cli/terminal_text.h"
+
 #include "models/exhibit_identity.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_job.h"
@@ -28,7 +30,10 @@ void say(const QString &line)
 // One line rewritten in place on a terminal; nothing elsewhere.
 class ProgressLine {
 public:
-    explicit ProgressLine(QString name) : name_(std::move(name)), terminal_(isatty(STDERR_FILENO) == 1) {}
+    explicit ProgressLine(const QString &name)
+        : name_(TerminalText::printable(name)), terminal_(isatty(STDERR_FILENO) == 1)
+    {
+    }
 
     void show(const QString &state) const
     {
@@ -193,7 +198,7 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
                              [&](const Conversation &c) { return c.handle.id == *options.conversation; });
             if (found == conversations.end()) {
                 say(QStringLiteral("larkvault export: no conversation \"%1\" in the library")
-                        .arg(*options.conversation));
+                        .arg(TerminalText::printable(*options.conversation)));
                 return 1;
             }
             return exporter.exportConversation(*found, options.out) ? 0 : 1;
