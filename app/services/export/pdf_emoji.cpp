@@ -41,12 +41,6 @@ bool isIntrinsicEmoji(char32_t c)
                        [c](const Range &r) { return c >= r.first && c <= r.last; });
 }
 
-// Below the joiner nothing can take part in an emoji; most message texts end here.
-bool mayHoldEmoji(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x200D; });
-}
-
 // Creating a break iterator loads rule data; each thread keeps one. Null when ICU
 // has no rules, and then texts stay whole.
 icu::BreakIterator *clusterIterator()
@@ -103,6 +97,11 @@ QList<PdfRun> PdfEmoji::segment(const QString &text)
     // The iterator aliases this text; leave it pointing at nothing.
     clusters.setText(icu::UnicodeString());
     return runs;
+}
+
+bool PdfEmoji::mayHoldEmoji(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x200D; });
 }
 
 bool PdfEmoji::isEmojiCluster(const QString &cluster)

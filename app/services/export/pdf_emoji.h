@@ -27,4 +27,7 @@ public:
     // A cluster holding a joiner, keycap, VS16, regional indicator or skin tone, or a
     // character shown as emoji by default.
     static bool isEmojiCluster(const QString &cluster);
+    // False when no character of the text can take part in an emoji (all below the
+    // joiner), as for most message texts.
+    static bool mayHoldEmoji(const QString &text);
 };

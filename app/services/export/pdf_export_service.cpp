@@ -3,6 +3,7 @@
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
+#include "services/export/pdf_emoji.h"
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/pdf_flow_document.h"
 #include "services/platform/emoji_images.h"
@@ -24,14 +25,29 @@ using Helpers = PdfExportHelpers;
 const QColor kOwnFill = QColor::fromRgbF(0.93, 0.95, 1.0);
 const QColor kOtherFill = QColor::fromRgbF(0.96, 0.96, 0.96);
 
-// Everything drawn as text, worked out before the emoji are fetched.
+// A message's heading line and its content, as drawn.
+struct MessageTexts {
+    QString heading;
+    QString content;
+};
+
+MessageTexts messageTexts(const ExportRequest &request, int index)
+{
+    const Message &message = request.messages.at(index);
+    return {Helpers::formatMessageLine(request.handleId, request.displayName, index, message),
+            Helpers::buildContent(message, request.texts.blocksFor(message.rowid, true),
+                                  ImageUtils::isImagePath(message.attachmentPath))};
+}
+
+// The texts drawn before the messages, and every text that may hold emoji, worked
+// out before the emoji are fetched. Messages' texts are made again as they are drawn
+// rather than all held.
 struct DocumentTexts {
     QString title{};
     QString metadata{};
-    QStringList contents{}; // per message
-    QStringList headings{}; // per message
+    QStringList mayHoldEmoji{};
 
-    QStringList all() const { return contents + QStringList{title, metadata} + headings; }
+    QStringList all() const { return QStringList{title, metadata} + mayHoldEmoji; }
 };
 
 DocumentTexts documentTexts(const ExportRequest &request)
@@ -43,10 +59,11 @@ DocumentTexts documentTexts(const ExportRequest &request)
                                       request.messages, request.participants, request.exportedAt),
     };
     for (int i = 0; i < request.messages.size(); ++i) {
-        const Message &message = request.messages.at(i);
-        texts.contents.append(Helpers::buildContent(message, request.texts.blocksFor(message.rowid, true),
-                                                    ImageUtils::isImagePath(message.attachmentPath)));
-        texts.headings.append(Helpers::formatMessageLine(request.handleId, request.displayName, i, message));
+        const MessageTexts drawn = messageTexts(request, i);
+        for (const QString &text : {drawn.heading, drawn.content}) {
+            if (PdfEmoji::mayHoldEmoji(text))
+                texts.mayHoldEmoji.append(text);
+        }
     }
     return texts;
 }
@@ -113,7 +130,8 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
     for (int i = 0; i < total; ++i) {
         if (progress)
             progress(i, total);
-        addMessage(document, styles, request.messages.at(i), texts.headings.at(i), texts.contents.at(i));
+        const MessageTexts drawn = messageTexts(request, i);
+        addMessage(document, styles, request.messages.at(i), drawn.heading, drawn.content);
     }
     qDebug().noquote() << "PDF: " + QString::number(document.blockCount()) + " widgets to render";
 
