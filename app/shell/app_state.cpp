@@ -92,12 +92,25 @@ void AppState::chooseMessagesFolder()
     m_folders.request(QStringLiteral("messages")).then(this, [this](const OptionalText &folder) {
         if (!folder)
             return;
-        const DatabaseService chosen(*folder + QStringLiteral("/chat.db"));
-        if (chosen.testOpen())
-            accessGranted(chosen.dbPath());
-        else
-            emit messagesFolderUnreadable();
+        openOrExplain(DatabaseService(*folder + QStringLiteral("/chat.db")));
     });
+}
+
+void AppState::tryAgain()
+{
+    openOrExplain(m_database);
+}
+
+void AppState::openOrExplain(const DatabaseService &database)
+{
+    const QString problem = database.openProblem();
+    if (problem.isEmpty()) {
+        accessGranted(database.dbPath());
+        return;
+    }
+    m_accessProblem = problem;
+    emit accessProblemChanged();
+    emit messagesFolderUnreadable(problem);
 }
 
 void AppState::buildHolders()

@@ -35,6 +35,7 @@ class AppState : public QObject {
     QML_UNCREATABLE("Made by the launch")
     Q_PROPERTY(bool databaseOpened READ databaseOpened NOTIFY holdersChanged)
     Q_PROPERTY(QString databasePath READ databasePath NOTIFY holdersChanged)
+    Q_PROPERTY(QString accessProblem READ accessProblem NOTIFY accessProblemChanged)
     Q_PROPERTY(bool demoMode READ demoMode CONSTANT)
     Q_PROPERTY(QString localeName READ localeName CONSTANT)
     Q_PROPERTY(ConversationListProvider *conversations READ conversations NOTIFY holdersChanged)
@@ -64,12 +65,17 @@ public:
     // From the permission screen once the library can be read; a path replaces the database.
     Q_INVOKABLE void accessGranted(const QString &databasePath = {});
     // Lets the user choose the Messages folder (the "messages" grant); switches to its
-    // chat.db when that can be read, else signals messagesFolderUnreadable. Choosing
-    // nothing changes nothing.
+    // chat.db when that can be read, else signals messagesFolderUnreadable with the
+    // reason. Choosing nothing changes nothing.
     Q_INVOKABLE void chooseMessagesFolder();
+    // Tests the database in use again; switches to it when it can be read, else signals
+    // messagesFolderUnreadable with the reason.
+    Q_INVOKABLE void tryAgain();
 
     bool databaseOpened() const { return m_databaseOpened; }
     QString databasePath() const { return m_database.dbPath(); }
+    // Why the last attempt to open a library failed; empty before any failure.
+    const QString &accessProblem() const { return m_accessProblem; }
     bool demoMode() const { return m_demoMode; }
     const QString &localeName() const { return m_localeName; }
     ConversationListProvider *conversations();
@@ -91,13 +97,16 @@ public:
 
 signals:
     void holdersChanged();
-    void messagesFolderUnreadable();
+    void messagesFolderUnreadable(const QString &reason);
+    void accessProblemChanged();
 
 private:
     // Everything made for one access state, deleted together.
     class Holders;
 
     void buildHolders();
+    // Switches to the database when it opens, else records and signals why not.
+    void openOrExplain(const DatabaseService &database);
     void removeTemporaryFiles();
 
     DatabaseService m_database;
@@ -108,6 +117,7 @@ private:
     std::shared_ptr<EmojiImages> m_emoji;
     AttachmentIndexing m_attachmentIndexing;
     QString m_localeName;
+    QString m_accessProblem;
     AttachmentsMenuAction m_attachmentsMenu{nullptr};
     FindMenuAction m_findMenu{nullptr};
     RecentExportsMenu m_recentExports;

@@ -10,6 +10,7 @@
 // Fixed keys, each naming one control: (name, key). One list serves C++ and QML.
 #define LARKVAULT_FIXED_UI_KEYS(X) \
     X(permissionOpenSettingsButton, "permission-open-settings-button") \
+    X(permissionChooseFolderButton, "permission-choose-folder-button") \
     X(conversationsEmpty, "conversations-empty") \
     X(searchField, "search-field") \
     X(searchFieldBox, "search-field-box") \

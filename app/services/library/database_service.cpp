@@ -71,13 +71,19 @@ QString DatabaseService::defaultDbPath()
 
 bool DatabaseService::testOpen() const
 {
+    return openProblem().isEmpty();
+}
+
+QString DatabaseService::openProblem() const
+{
     if (!QFileInfo(dbPath_).isFile())
-        return false;
+        return QStringLiteral("There is no chat.db there.");
     try {
-        return LibraryConnection::open(dbPath_) != nullptr;
+        if (LibraryConnection::open(dbPath_))
+            return {};
     } catch (...) {
-        return false;
     }
+    return QStringLiteral("The library could not be opened.");
 }
 
 QFuture<QList<Conversation>> DatabaseService::getConversations() const

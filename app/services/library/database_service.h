@@ -38,6 +38,9 @@ public:
     // Whether the file exists and opens read-only as an SQLite database. Never throws;
     // runs on the calling thread and closes the connection at once.
     bool testOpen() const;
+    // Why the library cannot be opened, in words for the user; empty when it opens.
+    // Never throws; same conditions as testOpen.
+    QString openProblem() const;
 
     // The sidebar's conversations, newest first.
     QFuture<QList<Conversation>> getConversations() const;

@@ -1,0 +1,59 @@
+pragma Singleton
+import QtQuick
+
+// Every colour, radius, spacing and font size the views use. Fixed colours where the
+// design gives them; the rest follows the system palette, so a dark desktop gets a dark
+// window. No other QML file writes a colour literal.
+QtObject {
+    id: theme
+
+    readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
+    readonly property bool dark: palette.window.hslLightness < 0.5
+
+    // Surfaces and text
+    readonly property color window: palette.window
+    readonly property color surface: palette.base
+    readonly property color text: palette.windowText
+    readonly property color mutedText: dark ? "#98989d" : "#8e8e93"
+    readonly property color secondaryText: dark ? "#aeaeb2" : "#6e6e73"
+    readonly property color divider: dark ? "#38383a" : "#d1d1d6"
+    readonly property color errorText: dark ? "#ff6961" : "#d70015"
+
+    // Accent (the blue seed) and its container
+    readonly property color primary: "#1e88e5"
+    readonly property color onPrimary: "#ffffff"
+    readonly property color primaryContainer: dark ? "#1c3a5e" : "#d6e8ff"
+    readonly property color neutralContainer: dark ? "#3a3a3c" : "#e5e5ea"
+    readonly property color highlight: "#ffeb3b"
+    readonly property color highlightText: "#1c1c1e"
+
+    // Notices
+    readonly property color successText: dark ? "#7ee2a0" : "#1d6b35"
+    readonly property color successBox: dark ? "#1f3a28" : "#e8f6ec"
+    readonly property color successBorder: "#34c759"
+
+    // Shapes and spacing
+    readonly property int radiusSmall: 3
+    readonly property int radius: 8
+    readonly property int radiusLarge: 14
+    readonly property int spacingSmall: 4
+    readonly property int spacing: 8
+    readonly property int spacingLarge: 16
+    readonly property int sidebarWidth: 300
+
+    // Type
+    readonly property int fontSmall: 11
+    readonly property int fontBody: 13
+    readonly property int fontTitle: 26
+    readonly property string monospaceFamily: "DejaVu Sans Mono"
+
+    // Sidebar
+
+    // Search
+
+    // Date range
+
+    // Attachments dialog
+
+    // Chat
+}
