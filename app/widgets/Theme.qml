@@ -21,7 +21,7 @@ QtObject {
 
     // Accent (the blue seed) and its container
     readonly property color primary: "#1e88e5"
-    readonly property color onPrimary: "#ffffff"
+    readonly property color textOnPrimary: "#ffffff"
     readonly property color primaryContainer: dark ? "#1c3a5e" : "#d6e8ff"
     readonly property color neutralContainer: dark ? "#3a3a3c" : "#e5e5ea"
     readonly property color highlight: "#ffeb3b"
