@@ -7,6 +7,8 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "services/platform/folder_grant.h"
+#include "shell/headless_capture.h"
+#include "shell/show_request.h"
 #include "shell/startup.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
+#include <cstdio>
 #include <memory>
 
 // Generated with the QML module of the core library.
@@ -53,6 +56,19 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
     state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
+
+    std::optional<ShowRequest> show = ShowRequest::parse(qEnvironmentVariable("LVT_SHOW"));
+    if (!show) {
+        std::fprintf(stderr, "Larkvault: LVT_SHOW names no state; showing the start\n");
+        show = ShowRequest{};
+    }
+    const HeadlessCapture::Request capture = HeadlessCapture::Request::fromProcess();
+    if (!capture.any()) {
+        show->bringTo(state, window, [] {});
+        return;
+    }
+    auto *headless = new HeadlessCapture(window, capture);
+    show->bringTo(state, window, [headless] { headless->arm(); });
 }
 
 } // namespace
@@ -65,6 +81,8 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
 
     QQuickView *window = host->window;
+    // File › Quit: as a person quits, closing the window ends the event loop.
+    QObject::connect(host->engine, &QQmlEngine::quit, window, &QWindow::close);
     embedding::BinaryMessenger *messenger = host->messenger;
     const FolderGrant folders(messenger);
     // Quitting before start-up has finished launches nothing, so no work begins while the host shuts down.

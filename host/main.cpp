@@ -9,7 +9,9 @@
 #include "shutdown.h"
 #include "vision_probe.h"
 
+#include <QIcon>
 #include <QLibrary>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -20,16 +22,22 @@ QString appLibraryPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/liblarkvault_app.so");
 }
 
-bool quitAfterFirstFrameRequested()
+// Icons are named; where the desktop's theme lacks one, Breeze has it. Without a
+// desktop (offscreen) there is no theme and no search path, so Breeze is the theme and
+// the system's icon folders are searched.
+void useIconThemes()
 {
-    return QCoreApplication::arguments().contains(QStringLiteral("--quit-after-first-frame"))
-        || !qEnvironmentVariableIsEmpty("LVT_QUIT_AFTER_FIRST_FRAME");
-}
-
-// LVT_SCREENSHOT=FILE: save the first frame that shows the root view, then quit.
-QString screenshotRequested()
-{
-    return qEnvironmentVariable("LVT_SCREENSHOT");
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder))
+            paths.append(folder);
+    }
+    QIcon::setThemeSearchPaths(paths);
 }
 
 } // namespace
@@ -46,6 +54,7 @@ int main(int argc, char **argv)
         return VisionProbe::run(*probeFile);
     if (command)
         return CommandMode::run(argc, argv);
+    useIconThemes();
     embedding::LocalMessenger messenger;
     MainWindow window;
     ChannelRegistry channels(&messenger);
@@ -56,19 +65,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Larkvault: could not load the application library: %s\n",
                      qPrintable(library.errorString()));
         return 1;
-    }
-
-    const QString screenshot = screenshotRequested();
-    if (quitAfterFirstFrameRequested() || !screenshot.isEmpty()) {
-        // Grabbing renders a frame of its own, which swaps again while an animation runs.
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&window, screenshot, taken = false]() mutable {
-            if (!window.rootObject() || taken)
-                return;
-            taken = true;
-            if (!screenshot.isEmpty() && !window.grabWindow().save(screenshot))
-                std::fprintf(stderr, "Larkvault: could not save the screenshot\n");
-            window.close(); // as a person quits: closing the window ends the event loop
-        });
     }
 
     const LarkvaultEngine engine{window.engine(), &window, &messenger,

@@ -3,34 +3,73 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Larkvault
 
-// The home screen: the conversations on the left, the open conversation on the right.
+// The home screen: the sidebar with its header on the left, the open conversation on
+// the right.
 Item {
     id: home
     objectName: UiKeys.homeScreen
     required property AppState appState
+    signal reportProblemRequested()
 
     RowLayout {
         anchors.fill: parent
         spacing: 0
 
         ColumnLayout {
-            Layout.preferredWidth: 300
-            Layout.maximumWidth: 300
+            Layout.preferredWidth: Theme.sidebarWidth
+            Layout.maximumWidth: Theme.sidebarWidth
             Layout.fillHeight: true
             spacing: 0
 
-            Label {
+            RowLayout {
+                objectName: UiKeys.sidebarHeader
                 Layout.fillWidth: true
-                padding: 12
-                text: "Larkvault"
-                color: "#8e8e93"
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
+                Layout.leftMargin: Theme.spacingLarge - Theme.spacingSmall
+                Layout.rightMargin: Theme.spacingLarge - Theme.spacingSmall
+                Layout.topMargin: Theme.spacingSmall
+                Layout.bottomMargin: Theme.spacingSmall
+                spacing: Theme.spacingSmall
+
+                Label {
+                    text: "Larkvault"
+                    color: Theme.mutedText
+                    font.pixelSize: Theme.captionFont
+                    font.weight: Font.DemiBold
+                }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    id: reportButton
+                    objectName: UiKeys.reportProblemButton
+                    Layout.preferredWidth: Theme.iconButtonSize
+                    Layout.preferredHeight: Theme.iconButtonSize
+                    icon.name: "tools-report-bug"
+                    icon.width: Theme.iconSize
+                    icon.height: Theme.iconSize
+                    icon.color: Theme.mutedText
+                    display: AbstractButton.IconOnly
+                    text: "Report a problem"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Report a problem"
+                    Accessible.name: "Report a problem"
+                    onClicked: home.reportProblemRequested()
+                    background: Rectangle {
+                        radius: Theme.radiusSmall
+                        color: Theme.neutralContainer
+                        visible: reportButton.hovered || reportButton.down || reportButton.visualFocus
+                    }
+                }
+                Label {
+                    objectName: UiKeys.appVersionLabel
+                    text: "v" + AppInfo.version
+                    color: Theme.mutedText
+                    opacity: 0.8
+                    font.pixelSize: Theme.fontSmall
+                }
             }
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 1
-                color: "#d1d1d6"
+                color: Theme.divider
             }
             ConversationList {
                 Layout.fillWidth: true
@@ -42,7 +81,7 @@ Item {
         Rectangle {
             Layout.preferredWidth: 1
             Layout.fillHeight: true
-            color: "#d1d1d6"
+            color: Theme.divider
         }
         ChatPane {
             Layout.fillWidth: true

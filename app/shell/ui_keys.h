@@ -68,7 +68,46 @@
     X(selectConversation, "select-conversation") \
     X(chatHeaderTitle, "chat-header-title") \
     X(bubbleBox, "bubble-box") \
-    X(bubbleSender, "bubble-sender")
+    X(bubbleSender, "bubble-sender") \
+    X(permissionTryAgainButton, "permission-try-again-button") \
+    X(permissionMessageBar, "permission-message-bar") \
+    X(sidebarHeader, "sidebar-header") \
+    X(reportProblemButton, "report-problem-button") \
+    X(appVersionLabel, "app-version-label") \
+    X(reportProblemScreen, "report-problem-screen") \
+    X(reportProblemDescription, "report-problem-description") \
+    X(reportProblemText, "report-problem-text") \
+    X(reportProblemBackButton, "report-problem-back-button") \
+    X(menuBar, "menu-bar") \
+    X(menuFile, "menu-file") \
+    X(menuOpen, "menu-open") \
+    X(menuOpenRecent, "menu-open-recent") \
+    X(menuNoRecentDocuments, "menu-no-recent-documents") \
+    X(menuAttachments, "menu-attachments") \
+    X(menuQuit, "menu-quit") \
+    X(menuEdit, "menu-edit") \
+    X(menuFind, "menu-find") \
+    X(menuFindNext, "menu-find-next") \
+    X(menuFindPrevious, "menu-find-previous") \
+    X(menuHelp, "menu-help") \
+    X(menuReportProblem, "menu-report-problem") \
+    X(menuAbout, "menu-about") \
+    X(aboutDialog, "about-dialog") \
+    X(aboutVersion, "about-version") \
+    X(aboutCloseButton, "about-close-button")
+
+// Keys built from a value: (function name, prefix the value follows).
+#define LARKVAULT_VALUE_UI_KEY_PREFIXES(X) \
+    X(conversationTile, "conversation-tile:") \
+    X(searchResultTile, "search-result-tile:") \
+    X(searchPersonTile, "search-person-tile:") \
+    X(searchPersonSuggestion, "search-person-suggestion:") \
+    X(searchFilterToken, "search-filter-token:") \
+    X(searchFilterRemove, "search-filter-remove:") \
+    X(messageBubble, "message-bubble:") \
+    X(dateRangePreset, "date-range-preset:") \
+    X(dateRangeDay, "date-range-day:") \
+    X(menuRecentExport, "menu-recent-export:")
 
 namespace UiKeys {
 
@@ -81,6 +120,10 @@ QString searchFilterRemove(const QString &filterIdentity);
 QString messageBubble(qint64 rowid);
 QString dateRangePreset(const QString &presetName); // "all-time", "this-year", "last-12-months"
 QString dateRangeDay(const QDate &day);             // "date-range-day:2024-03-05"
+QString menuRecentExport(const QString &path);      // an entry of File › Open Recent
+
+// Whether an objectName is one of the keys above (fixed, or a prefix and its value).
+bool isInterfaceKey(const QString &objectName);
 
 #define LARKVAULT_DECLARE_UI_KEY(name, key) inline constexpr QLatin1StringView name{key};
 LARKVAULT_FIXED_UI_KEYS(LARKVAULT_DECLARE_UI_KEY)

@@ -57,3 +57,8 @@ QString UiKeysObject::dateRangeDay(const QDate &day) const
 {
     return UiKeys::dateRangeDay(day);
 }
+
+QString UiKeysObject::menuRecentExport(const QString &path) const
+{
+    return UiKeys::menuRecentExport(path);
+}

@@ -47,6 +47,27 @@ QtObject {
     readonly property int fontTitle: 26
     readonly property string monospaceFamily: "DejaVu Sans Mono"
 
+    // Window shell: menu bar, permission screen, problem report, about
+    readonly property color menuBar: palette.button
+    readonly property color stepBadge: "#0a84ff"
+    readonly property color boxBorder: divider
+    readonly property color messageBar: dark ? "#4a2a14" : "#fff4e5"
+    readonly property color messageBarText: dark ? "#ffd8a8" : "#7a3e00"
+    readonly property int headerTileSize: 56
+    readonly property int stepBadgeSize: 22
+    readonly property int permissionColumnWidth: 560
+    readonly property int reportFontSize: 11
+    readonly property int headingFont: 15
+    readonly property int captionFont: 12
+    readonly property int menuBarHeight: 30
+    readonly property int buttonHeight: 36
+    readonly property int spacingMedium: 12
+    readonly property int iconLarge: 30
+    readonly property int iconMedium: 22
+    readonly property int dialogIcon: 48
+    readonly property int iconButtonSize: 26
+    readonly property int iconSize: 16
+
     // Sidebar
 
     // Search

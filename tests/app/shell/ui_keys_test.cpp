@@ -22,3 +22,22 @@ TEST(UiKeysTest, KeysJoinPrefixAndValue)
 }
 
 } // namespace
+
+TEST(UiKeysTest, InterfaceKeysAreFixedKeysOrPrefixAndValue)
+{
+    const struct {
+        QString name;
+        bool isKey;
+    } cases[] = {
+        {"search-field", true},
+        {"report-problem-copy-button", true},
+        {UiKeys::messageBubble(7), true},
+        {UiKeys::menuRecentExport("/home/a/Chat.pdf"), true},
+        {"message-bubble:", false}, // a prefix without its value
+        {"search-field-", false},
+        {"", false},
+        {"contentItem", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UiKeys::isInterfaceKey(c.name), c.isKey) << c.name.toStdString();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class QQuickView;
+
+// LVT_SHOW: a state to bring the window to before a headless run captures it, for
+// screenshots and benchmarks. "conversation" (the newest one open), "search:QUERY"
+// (typed into the search field; "search:from:HANDLE QUERY" adds that person as a
+// filter), "date-popover", "problem-report", "about".
+struct ShowRequest {
+    enum class Kind { Home, Conversation, Search, DatePopover, ProblemReport, About };
+
+    Kind kind = Kind::Home;
+    QString query;      // Search
+    QString fromHandle; // Search, may be empty
+
+    // Absent for text that names no state.
+    static std::optional<ShowRequest> parse(const QString &text);
+
+    // Starts bringing the window there; reached runs once it shows it (at once for Home).
+    void bringTo(AppState *state, QQuickView *view, std::function<void()> reached) const;
+};
