@@ -23,6 +23,7 @@ Item {
     ScrollView {
         id: scroll
         anchors.fill: parent
+        focus: true
         contentWidth: availableWidth
         contentHeight: Math.max(column.implicitHeight + 2 * Theme.spacingLarge, screen.height)
 

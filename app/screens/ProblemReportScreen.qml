@@ -12,6 +12,7 @@ Page {
     signal done()
 
     title: "Report a Problem"
+    focus: true
     padding: Theme.spacingLarge
     background: Rectangle { color: Theme.window }
 
@@ -72,6 +73,7 @@ Page {
         }
         ScrollView {
             Layout.fillWidth: true
+            focus: true
             // Up to three lines, then it scrolls.
             Layout.preferredHeight: Math.min(description.implicitHeight, 3 * description.font.pixelSize * 1.5
                                              + description.topPadding + description.bottomPadding)
