@@ -69,6 +69,15 @@ void search(AppState *state, QQuickView *view, const ShowRequest &request, const
         [search, query] { return search->query() == query && !search->isSearching(); }, reached);
 }
 
+// With the attachments read first, so that their texts are found too.
+void searchIndexed(AppState *state, QQuickView *view, const ShowRequest &request,
+                   const std::function<void()> &reached)
+{
+    state->attachmentIndex()->runNow().then(state, [state, view, request, reached] {
+        search(state, view, request, reached);
+    });
+}
+
 } // namespace
 
 std::optional<ShowRequest> ShowRequest::parse(const QString &text)
@@ -108,7 +117,7 @@ void ShowRequest::bringTo(AppState *state, QQuickView *view, std::function<void(
         openNewestConversation(state, reached);
         return;
     case Kind::Search:
-        search(state, view, *this, reached);
+        searchIndexed(state, view, *this, reached);
         return;
     case Kind::DatePopover:
         if (QObject *popover = keyed(view, UiKeys::dateRangePopover))

@@ -9,9 +9,9 @@ class AppState;
 class QQuickView;
 
 // LVT_SHOW: a state to bring the window to before a headless run captures it, for
-// screenshots and benchmarks. "conversation" (the newest one open), "search:QUERY"
-// (typed into the search field; "search:from:HANDLE QUERY" adds that person as a
-// filter), "date-popover", "problem-report", "about".
+// screenshots. "conversation" (the newest one open), "search:QUERY" (typed into the
+// search field once the attachments have been read; "search:from:HANDLE QUERY" adds
+// that person as a filter), "date-popover", "problem-report", "about".
 struct ShowRequest {
     enum class Kind { Home, Conversation, Search, DatePopover, ProblemReport, About };
 
