@@ -21,14 +21,14 @@ MenuBar {
                 Layout.fillWidth: true
                 text: entry.text
                 font: entry.font
-                color: entry.enabled ? Theme.text : Theme.mutedText
+                color: entry.highlighted ? Theme.textOnPrimary : entry.enabled ? Theme.text : Theme.mutedText
                 elide: Text.ElideRight
             }
             Label {
                 visible: text !== ""
                 text: entry.action ? ShortcutText.of(entry.action.shortcut) : ""
                 font.pixelSize: Theme.fontSmall
-                color: Theme.mutedText
+                color: entry.highlighted ? Theme.textOnPrimary : Theme.mutedText
             }
         }
     }
