@@ -152,25 +152,15 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: Theme.spacing
-                Button {
+                PrimaryButton {
                     id: chooseButton
                     objectName: UiKeys.permissionChooseFolderButton
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1 // the two share the row equally
                     text: "Choose Folder…"
                     icon.name: "folder-open"
-                    icon.color: Theme.textOnPrimary
-                    palette.buttonText: Theme.textOnPrimary
-                    background: Rectangle {
-                        implicitHeight: Theme.buttonHeight
-                        radius: Theme.radius
-                        color: chooseButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary
-                        border.color: chooseButton.visualFocus ? Theme.text : Theme.primary
-                    }
                     focus: true
                     KeyNavigation.tab: tryAgainButton
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     onClicked: screen.appState.chooseMessagesFolder()
                 }
                 Button {

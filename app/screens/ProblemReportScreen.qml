@@ -139,15 +139,12 @@ Page {
                 font.pixelSize: Theme.fontSmall
                 wrapMode: Text.Wrap
             }
-            Button {
+            PrimaryButton {
                 id: copyButton
                 objectName: UiKeys.reportProblemCopyButton
                 text: report.copied ? "Copied" : "Copy report"
                 icon.name: report.copied ? "checkmark" : "edit-copy"
-                highlighted: true
                 KeyNavigation.tab: description
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 onClicked: report.copy()
             }
         }

@@ -32,7 +32,7 @@ TEST(KeysDumpTest, VisibleKeyedItemsWithTypeTextStateAndPlace)
     const QJsonObject button = byKey.value(UiKeys::permissionChooseFolderButton);
     QQuickItem *item = root.item(UiKeys::permissionChooseFolderButton);
     const QPointF place = item->mapToScene({});
-    EXPECT_EQ(button["type"], "Button");
+    EXPECT_EQ(button["type"], "PrimaryButton");
     EXPECT_EQ(button["text"], "Choose Folder…");
     EXPECT_EQ(button["enabled"], true);
     EXPECT_EQ(button["x"].toDouble(), place.x());
