@@ -14,6 +14,13 @@ bool hasAllDigits(const QString &text)
     return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }) == 8;
 }
 
+// "dd/mm/yy" with the cursor after the year may be the start of a four-digit year.
+bool mayStillBeTypingTheYear(const QString &text, int cursor)
+{
+    return cursor == text.size() && text.count(QLatin1Char('/')) == 2 &&
+           text.section(QLatin1Char('/'), 2).size() == 2;
+}
+
 QDate firstOfMonth(const QDate &day)
 {
     return QDate(day.year(), day.month(), 1);
@@ -55,7 +62,8 @@ QVariantMap DateRangePicker::edit(Field field, const QString &text, int cursor)
     QVariantMap answer{{QStringLiteral("cursor"), shaped.cursor},
                        {QStringLiteral("selectionStart"), shaped.cursor},
                        {QStringLiteral("selectionEnd"), shaped.cursor}};
-    if (const auto problem = DateField::problem(current, m_today)) {
+    const auto problem = DateField::problem(current, m_today);
+    if (problem && !mayStillBeTypingTheYear(current, shaped.cursor)) {
         answer[QStringLiteral("selectionStart")] = problem->selectionStart;
         answer[QStringLiteral("selectionEnd")] = problem->selectionEnd;
     }

@@ -199,3 +199,26 @@ TEST(DateRangePickerTest, OpeningWithDaysFromQmlKeepsTheirDays)
     EXPECT_EQ(picker.fromText(), "");
     EXPECT_EQ(picker.startForQml(), QDateTime());
 }
+
+// Keys typed one at a time the way a text field applies them: a key replaces the
+// selection the picker asked for.
+TEST(DateRangePickerTest, AFourDigitYearIsTypedThroughItsTwoDigitStart)
+{
+    DateRangePicker picker;
+    picker.open(std::nullopt, std::nullopt, kToday);
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    for (const QChar key : QStringLiteral("31042024")) {
+        QString text = picker.fromText();
+        text.replace(selectionStart, selectionEnd - selectionStart, key);
+        const QVariantMap answer = picker.edit(DateRangePicker::From, text, selectionStart + 1);
+        selectionStart = answer.value("selectionStart").toInt();
+        selectionEnd = answer.value("selectionEnd").toInt();
+        if (selectionStart == selectionEnd)
+            selectionStart = selectionEnd = answer.value("cursor").toInt();
+    }
+    EXPECT_EQ(picker.fromText(), "31/04/2024");
+    EXPECT_EQ(picker.fromError(), "April has 30 days");
+    EXPECT_EQ(selectionStart, 0) << "the day is selected once the year is whole";
+    EXPECT_EQ(selectionEnd, 2);
+}
