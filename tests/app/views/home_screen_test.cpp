@@ -1,10 +1,11 @@
 // The home screen on a small library: the sidebar lists the conversations, and
 // choosing one by click or by keyboard shows its messages as bubbles.
 #include "app/providers/provider_support.h"
+#include "shell/app_state.h"
+#include "shell/ui_keys.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "shell/app_state.h"
-#include "shell/ui_keys.h"
 #include "support/chat_db_fixture.h"
 
 #include <QImage>
@@ -43,8 +44,7 @@ protected:
     void show()
     {
         state = std::make_unique<AppState>(DatabaseService(fixture.databasePath()), true, false, &contacts,
-                                           FolderGrant(nullptr), std::make_shared<EmojiImages>(nullptr),
-                                           idleIndexing);
+                                           FolderGrant(nullptr), std::make_shared<EmojiImages>(nullptr), idleIndexing);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         state->serveTo(view.engine());
         view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state.get())}});
@@ -101,8 +101,7 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
     fixture.addMessageToChat(bobChat, bobOnly);
     // The oldest conversation, so the last in the list: a group with a sender per message.
     const qint64 trip = fixture.addChat("chat42", {ann, bob}, QStringLiteral("Trip"));
-    const qint64 bobInGroup =
-        fixture.addMessage(MessageSpec().text("Tickets?").from(bob).at(day.addDays(-9)));
+    const qint64 bobInGroup = fixture.addMessage(MessageSpec().text("Tickets?").from(bob).at(day.addDays(-9)));
     const qint64 annUnsent =
         fixture.addMessage(MessageSpec().from(ann).at(day.addDays(-8)).unsent(appleNanos(day.addDays(-8))));
     for (const qint64 message : {bobInGroup, annUnsent})

@@ -2,8 +2,8 @@
 // the application state served to the engine.
 #include "app/providers/provider_support.h"
 #include "services/library/contact_lookup_service.h"
-#include "services/platform/emoji_images.h"
 #include "shell/app_state.h"
+#include "services/platform/emoji_images.h"
 #include "shell/ui_keys.h"
 
 #include <QQmlComponent>
@@ -57,8 +57,7 @@ TEST(QmlSingletonsTest, QmlFunctionsBecomeTheStateMenuActionsAndKeysMatch)
     EXPECT_EQ(item->property("bubbleKey").toString(), UiKeys::messageBubble(42));
     EXPECT_EQ(item->property("dayKey").toString(), "date-range-day:2024-03-05");
     QMetaObject::invokeMethod(item.get(), "overwriteKey");
-    EXPECT_EQ(item->property("fieldKey").toString(), UiKeys::searchField)
-        << "keys cannot be changed from QML";
+    EXPECT_EQ(item->property("fieldKey").toString(), UiKeys::searchField) << "keys cannot be changed from QML";
 
     AttachmentsMenuAction *attachments = state.attachmentsMenu();
     FindMenuAction *find = state.findMenu();
