@@ -73,6 +73,8 @@ QtObject {
     // Search
 
     // Date range
+    readonly property int dayCellSize: 30
+    readonly property int dateFieldWidth: 150
 
     // Attachments dialog
 

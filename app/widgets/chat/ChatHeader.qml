@@ -8,6 +8,9 @@ Pane {
     id: header
     property string title
     property bool isGroup: false
+    // The date range the messages are limited to, if any.
+    property var rangeStart
+    property var rangeEnd
 
     padding: 12
     background: Rectangle { color: "#ffffff" }
@@ -27,13 +30,22 @@ Pane {
                 font.pixelSize: 16
             }
         }
-        Label {
-            objectName: UiKeys.chatHeaderTitle
+        ColumnLayout {
             Layout.fillWidth: true
-            text: header.title
-            font.bold: true
-            font.pixelSize: 16
-            elide: Text.ElideRight
+            spacing: 2
+            Label {
+                objectName: UiKeys.chatHeaderTitle
+                Layout.fillWidth: true
+                text: header.title
+                font.bold: true
+                font.pixelSize: 16
+                elide: Text.ElideRight
+            }
+            ActiveRangeLabel {
+                Layout.fillWidth: true
+                start: header.rangeStart
+                end: header.rangeEnd
+            }
         }
     }
 }

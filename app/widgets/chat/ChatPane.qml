@@ -27,6 +27,8 @@ Item {
             Layout.fillWidth: true
             title: pane.messages.hasConversation ? pane.conversations.displayName(pane.messages.handleId) : ""
             isGroup: pane.messages.isGroup
+            rangeStart: pane.messages.dateFrom
+            rangeEnd: pane.messages.dateTo
         }
         Rectangle {
             Layout.fillWidth: true
