@@ -5,6 +5,7 @@
 #include "models/exhibit_identity.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_job.h"
+#include "services/export/export_location.h"
 #include "services/index/attachment_index_service.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/library/database_service.h"
@@ -181,6 +182,12 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
     const DatabaseService database(QFileInfo(options.dbPath).absoluteFilePath());
     if (!database.testOpen()) {
         say(QStringLiteral("larkvault export: cannot open a Messages library at ") + options.dbPath);
+        return 1;
+    }
+    // Refused before the folder is made: nothing may appear in the Messages folder.
+    if (!options.outDir.isEmpty() &&
+        ExportLocation::isRefused(options.outDir, QFileInfo(database.dbPath()).absolutePath())) {
+        say(QStringLiteral("larkvault export: ") + ExportLocation::refusedText());
         return 1;
     }
     if (!options.outDir.isEmpty() && !QDir().mkpath(options.outDir)) {

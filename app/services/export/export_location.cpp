@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
 namespace {
 
 std::optional<QString> storePath()
@@ -87,6 +91,35 @@ QStringList comparableForms(const QString &path)
     return forms;
 }
 
+std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+// From the longest part of the path that exists, resolved by the file system (so
+// ".." comes after links, as opening the file would), up through its ancestors.
+bool hasAncestor(QString path, const std::pair<dev_t, ino_t> &folder)
+{
+    while (!identity(path)) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return false;
+        path = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr)
+        return false;
+    for (QString current = QFile::decodeName(resolved);; current = QFileInfo(current).path()) {
+        if (identity(current) == folder)
+            return true;
+        if (current == QLatin1String("/"))
+            return false;
+    }
+}
+
 SaveLocation judged(const QString &chosen, const std::optional<QString> &home,
                     const std::optional<QString> &grantedMessages)
 {
@@ -142,11 +175,9 @@ SaveLocationChooser ExportLocation::dialogChooser(SaveDialog dialog, FolderGrant
 SaveLocationChooser ExportLocation::fixedChooser(QString path, QString messagesFolder)
 {
     return [path, messagesFolder](const FileTypeGroup &, const QString &) {
-        const std::optional<QString> home = qEnvironmentVariableIsSet("HOME")
-                                                ? std::optional<QString>(qEnvironmentVariable("HOME"))
-                                                : std::nullopt;
-        return QtFuture::makeReadyFuture(judged(
-            path, home, messagesFolder.isEmpty() ? std::nullopt : std::optional<QString>(messagesFolder)));
+        return QtFuture::makeReadyFuture(isRefused(path, messagesFolder)
+                                             ? SaveLocation{SaveLocation::Kind::refused, {}}
+                                             : SaveLocation{SaveLocation::Kind::chosen, path});
     };
 }
 
@@ -159,6 +190,8 @@ bool ExportLocation::isInsideMessagesFolder(const QString &path, const std::opti
 
 bool ExportLocation::isInsideFolder(const QString &path, const QString &folder)
 {
+    if (isBelowOnDisk(path, folder))
+        return true;
     const QStringList paths = comparableForms(path);
     for (const QString &inside : comparableForms(folder)) {
         for (const QString &candidate : paths) {
@@ -167,6 +200,25 @@ bool ExportLocation::isInsideFolder(const QString &path, const QString &folder)
         }
     }
     return false;
+}
+
+bool ExportLocation::isRefused(const QString &path, const QString &messagesFolder)
+{
+    const std::optional<QString> home = qEnvironmentVariableIsSet("HOME")
+                                            ? std::optional<QString>(qEnvironmentVariable("HOME"))
+                                            : std::nullopt;
+    return isInsideMessagesFolder(path, home) ||
+           (!messagesFolder.isEmpty() && isInsideFolder(path, messagesFolder));
+}
+
+bool ExportLocation::isBelowOnDisk(const QString &path, const QString &folder)
+{
+    const std::optional<std::pair<dev_t, ino_t>> target = identity(folder);
+    if (!target || path.isEmpty())
+        return false;
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    // Some writers clean the path first (QDir::mkpath), others do not (open).
+    return hasAncestor(absolute, *target) || hasAncestor(QDir::cleanPath(absolute), *target);
 }
 
 void ExportLocation::remember(const std::optional<QString> &path)

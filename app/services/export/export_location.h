@@ -46,9 +46,15 @@ public:
     static SaveLocationChooser fixedChooser(QString path, QString messagesFolder);
 
     // Ignoring case, after resolving "..", and through symbolic links of folders
-    // that exist.
+    // that exist; and by device and inode, so an alias of the folder (a bind mount
+    // has another canonical path) is inside too.
     static bool isInsideMessagesFolder(const QString &path, const std::optional<QString> &home);
     static bool isInsideFolder(const QString &path, const QString &folder);
+    // Inside the Messages folder under HOME or inside messagesFolder (when given).
+    static bool isRefused(const QString &path, const QString &messagesFolder);
+    // Whether the path or one of its existing ancestors is the folder itself (the
+    // same device and inode), however either is spelled.
+    static bool isBelowOnDisk(const QString &path, const QString &folder);
 
     // Puts the path first, without duplicates, keeping the five newest; rewrites the
     // store. Store failures never reach the caller.

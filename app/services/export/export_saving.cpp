@@ -4,7 +4,6 @@
 #include "services/export/export_formatting.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QtConcurrent>
 
 #include <exception>
@@ -14,11 +13,21 @@ namespace {
 // Thrown by the file's sink to stop building once a write has failed.
 struct WriteFailed {};
 
+// Why the file could not be written in full; nothing is left of it. A write cut short
+// gives no reason, so what is left is tried once more to meet the system's own.
+QString abandoned(QSaveFile &file)
+{
+    file.flush();
+    const QString failure = ExportSaving::writeFailure(file);
+    file.cancelWriting();
+    return failure;
+}
+
 ExportResult writeStreamed(const QString &path, const ExportSaving::Writer &write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
+        return ExportResult::failed(ExportSaving::writeFailure(file), ExportSaving::kWriteFailure);
     DocumentOutput output([&file](QByteArrayView utf8) {
         if (file.write(utf8.data(), utf8.size()) != utf8.size())
             throw WriteFailed{};
@@ -27,14 +36,14 @@ ExportResult writeStreamed(const QString &path, const ExportSaving::Writer &writ
         write(output);
         output.finish();
     } catch (const WriteFailed &) {
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
+        return ExportResult::failed(abandoned(file), ExportSaving::kWriteFailure);
     } catch (const std::exception &error) {
         return ExportResult::failed(
             ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what())),
             LoggedError::from(error).typeName);
     }
-    if (!file.commit())
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
+    if (const std::optional<QString> failure = ExportSaving::commit(file))
+        return ExportResult::failed(*failure, ExportSaving::kWriteFailure);
     return ExportResult::saved(path);
 }
 
@@ -66,10 +75,14 @@ QString ExportSaving::suggestedName(const ExportRequest &request, const FileType
                                                request.dateFrom);
 }
 
-QString ExportSaving::writeFailure(QFileDevice::FileError error)
+QString ExportSaving::writeFailure(const QFileDevice &file)
 {
+    // Only these carry the system's own words, and never a path.
+    if ((file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ResourceError) &&
+        !file.errorString().isEmpty())
+        return describe("could not write the file", file.errorString());
     const char *kind = "the file system refused it";
-    switch (error) {
+    switch (file.error()) {
     case QFileDevice::OpenError:
         kind = "the file could not be created there";
         break;
@@ -89,6 +102,17 @@ QString ExportSaving::writeFailure(QFileDevice::FileError error)
         break;
     }
     return describe("could not write the file", QString::fromLatin1(kind));
+}
+
+std::optional<QString> ExportSaving::commit(QSaveFile &file)
+{
+    // QSaveFile::commit() does not notice that its last buffered write failed (a full
+    // disk): it would put a cut-off document in place.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return abandoned(file);
+    if (!file.commit())
+        return writeFailure(file);
+    return std::nullopt;
 }
 
 QString ExportSaving::describe(const char *step, const QString &reason)

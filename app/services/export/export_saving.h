@@ -6,9 +6,11 @@
 
 #include <QFileDevice>
 #include <QFuture>
+#include <QSaveFile>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The order of the streamed writers: ask where to save on the UI thread, then build
 // the document on a worker straight into that file. Nothing is written when the user
@@ -28,9 +30,14 @@ public:
                                                  const SaveLocationChooser &choose);
     static QString suggestedName(const ExportRequest &request, const FileTypeGroup &group);
 
-    // "could not write the file: " and the kind of error. Never the path: failure texts
-    // reach the diagnostics log, and file names hold contacts' names.
-    static QString writeFailure(QFileDevice::FileError error);
+    // "could not write the file: " and the system's reason ("No space left on device"),
+    // else the kind of error. Never the path: failure texts reach the diagnostics log,
+    // and file names hold contacts' names.
+    static QString writeFailure(const QFileDevice &file);
+
+    // Writes out what the file still holds and puts it in place; the failure text when
+    // any of it could not be written, and then no file is left.
+    static std::optional<QString> commit(QSaveFile &file);
 
     // What a failed step reports: the step, a colon, the reason.
     static QString describe(const char *step, const QString &reason);

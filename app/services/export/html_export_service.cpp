@@ -37,11 +37,12 @@ QString division(const char *cssClass, const QString &escapedText)
            QStringLiteral("</div>");
 }
 
-// The picture as a data address; none (and a console line) when it cannot be read.
+// The picture as a data address; none (and a console line) when it cannot be read or
+// is empty, so that its label is shown instead.
 std::optional<QByteArray> dataUriOf(const QString &path)
 {
     const std::optional<QByteArray> bytes = ImageUtils::imageBytes(path);
-    if (!bytes) {
+    if (!bytes || bytes->isEmpty()) {
         qDebug().noquote() << "HTML export: image embed failed for " + path +
                                   ": the picture could not be read";
         return std::nullopt;

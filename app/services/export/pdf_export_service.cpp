@@ -115,7 +115,7 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
+        return ExportResult::failed(ExportSaving::writeFailure(file), ExportSaving::kWriteFailure);
     QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -140,9 +140,10 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
         qWarning().noquote() << "PDF SAVE FAILED: " + error;
         return ExportResult::failed(ExportSaving::describe("could not write the PDF", error), ExportSaving::kWriteFailure);
     }
-    if (!file.commit()) {
-        qWarning().noquote() << "PDF SAVE FAILED: " + file.errorString();
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
+    // Painting has ended: everything the writer produced is in the file or has failed.
+    if (const std::optional<QString> failure = ExportSaving::commit(file)) {
+        qWarning().noquote() << "PDF SAVE FAILED: " + *failure;
+        return ExportResult::failed(*failure, ExportSaving::kWriteFailure);
     }
     qDebug().noquote() << "PDF: saved " + QString::number(QFileInfo(path).size()) + " bytes";
     return ExportResult::saved(path);

@@ -4,6 +4,7 @@
 #include "services/index/content_hash.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/index/index_state_error.h"
+#include "services/platform/attachment_file.h"
 
 #include <SQLiteCpp/Exception.h>
 
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -100,6 +102,11 @@ public:
 private:
     void prepare(const QList<AttachmentRecord> &list, bool rebuilding)
     {
+        sizes_.clear();
+        for (const AttachmentRecord &record : list) {
+            if (record.size)
+                sizes_[record.attachmentRowId] = *record.size;
+        }
         const auto self = shared_from_this();
         const auto unusable = [self, list, rebuilding](const std::exception_ptr &error) {
             if (rebuilding || !isIndexUnusable(error)) {
@@ -186,6 +193,14 @@ private:
             qWarning().noquote() << "AttachmentIndexer: reader failed:" << CaughtError::logged(error).typeName;
             store(AttachmentReadOutcome::of(AttachmentReadKind::couldNotOpen));
         };
+        // Only files the listing found readable are opened: it gives no size to a file
+        // outside the attachment folder, a device or a link to one.
+        const auto size = sizes_.find(attachment.attachmentRowId);
+        if (size == sizes_.end() || size->second > AttachmentFile::kSizeLimit) {
+            store(AttachmentReadOutcome::of(size == sizes_.end() ? AttachmentReadKind::missing
+                                                                  : AttachmentReadKind::couldNotOpen));
+            return;
+        }
         QFuture<AttachmentReadOutcome> reading;
         try {
             reading = reader_(attachment.path);
@@ -346,6 +361,7 @@ private:
     int partlyRead_ = 0;
     double readingMs_ = 0;   // T
 
+    std::unordered_map<qint64, qint64> sizes_; // bytes, by attachment row id, of the listed files
     QList<PendingAttachment> batch_;
     qsizetype position_ = 0; // the next one of batch_ to read
     ReadOutcomes outcomes_;  // read, not yet saved

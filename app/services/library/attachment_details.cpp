@@ -3,8 +3,13 @@
 #include "services/library/sql_values.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,8 +46,35 @@ QString AttachmentPaths::resolve(const QString &filename, const std::optional<QS
     return filename;
 }
 
+AttachmentFolder::AttachmentFolder(const std::optional<QString> &messagesFolder)
+{
+    if (messagesFolder)
+        folder_ = QFileInfo(*messagesFolder + QStringLiteral("/Attachments")).canonicalFilePath();
+}
+
+std::optional<AttachmentFileFacts> AttachmentFolder::facts(const QString &path) const
+{
+    if (folder_.isEmpty())
+        return std::nullopt;
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr ||
+        !QFile::decodeName(resolved).startsWith(folder_ + QLatin1Char('/')))
+        return std::nullopt;
+    struct stat status {};
+    if (::stat(resolved, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return AttachmentFileFacts{qint64(status.st_size),
+                               qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+}
+
+bool AttachmentFolder::refuses(const QString &path) const
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && !facts(path);
+}
+
 AttachmentDetailsReader::AttachmentDetailsReader(SQLite::Database &db, std::optional<QString> messagesFolder)
-    : db_(db), messagesFolder_(std::move(messagesFolder))
+    : db_(db), messagesFolder_(messagesFolder), folder_(messagesFolder)
 {
 }
 
@@ -74,8 +106,11 @@ AttachmentDetails AttachmentDetailsReader::read(qint64 messageRowId)
         auto name = LibrarySql::optionalText(statement.getColumn(2));
         if (!name && filename)
             name = filename->section(QLatin1Char('/'), -1);
-        if (filename && !details.path)
-            details.path = AttachmentPaths::resolve(*filename, messagesFolder_);
+        if (filename && !details.path) {
+            // A file that may not be read gets no path: nothing shows, opens or embeds it.
+            if (QString path = AttachmentPaths::resolve(*filename, messagesFolder_); !folder_.refuses(path))
+                details.path = std::move(path);
+        }
         entries.append(entryFor(mimeType, name));
     }
     if (!entries.isEmpty())

@@ -19,6 +19,29 @@ public:
     static QString resolve(const QString &filename, const std::optional<QString> &messagesFolder);
 };
 
+// Size (bytes) and modification time (ms since 1970) of a file.
+struct AttachmentFileFacts {
+    qint64 size = 0;
+    qint64 mtime = 0;
+};
+
+// Which attachment files may be read at all: a library's rows can name any file, so
+// only regular files that lie, after links, inside the "Attachments" folder beside the
+// database are; the rest count as missing.
+class AttachmentFolder {
+public:
+    // Without a Messages folder nothing may be read.
+    explicit AttachmentFolder(const std::optional<QString> &messagesFolder);
+
+    // None for a missing file and for one that may not be read.
+    std::optional<AttachmentFileFacts> facts(const QString &path) const;
+    // The name leads somewhere (a file, a device, a dangling link) that may not be read.
+    bool refuses(const QString &path) const;
+
+private:
+    QString folder_; // canonical; empty when there is none
+};
+
 // One message's attachments as a description ("Image: a.jpg, File: z.pdf") and the path
 // of the first one that has a file name.
 struct AttachmentDetails {
@@ -39,5 +62,6 @@ private:
 
     SQLite::Database &db_;
     std::optional<QString> messagesFolder_;
+    AttachmentFolder folder_;
     std::optional<SQLite::Statement> statement_;
 };

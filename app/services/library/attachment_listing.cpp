@@ -3,25 +3,7 @@
 #include "services/library/attachment_details.h"
 #include "services/library/sql_values.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 namespace AttachmentListing {
-
-namespace {
-
-// Size and modification time (ms since 1970) of a regular file, following links.
-void addFileFacts(AttachmentRecord &record)
-{
-    struct stat facts {};
-    if (::stat(QFile::encodeName(record.path).constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
-        return;
-    record.size = qint64(facts.st_size);
-    record.mtime = qint64(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1000000;
-}
-
-} // namespace
 
 QList<AttachmentRecord> list(SQLite::Database &db, const std::optional<QString> &messagesFolder)
 {
@@ -33,6 +15,7 @@ QList<AttachmentRecord> list(SQLite::Database &db, const std::optional<QString> 
             "WHERE a.filename IS NOT NULL AND a.filename != '' "
             "AND (m.date_retracted IS NULL OR m.date_retracted = 0) "
             "GROUP BY a.ROWID ORDER BY a.ROWID ASC");
+    const AttachmentFolder folder(messagesFolder);
     QList<AttachmentRecord> records;
     while (statement.executeStep()) {
         AttachmentRecord record{
@@ -41,7 +24,11 @@ QList<AttachmentRecord> list(SQLite::Database &db, const std::optional<QString> 
             .path = AttachmentPaths::resolve(LibrarySql::text(statement.getColumn(2)), messagesFolder),
             .mimeType = LibrarySql::optionalText(statement.getColumn(3)),
         };
-        addFileFacts(record);
+        // Only a file that may be read has a size: the index reads no other.
+        if (const std::optional<AttachmentFileFacts> facts = folder.facts(record.path)) {
+            record.size = facts->size;
+            record.mtime = facts->mtime;
+        }
         records.append(std::move(record));
     }
     return records;

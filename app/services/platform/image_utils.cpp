@@ -1,5 +1,6 @@
 #include "services/platform/image_utils.h"
 
+#include "services/platform/attachment_file.h"
 #include "services/platform/picture_decoding.h"
 
 #include <QDebug>
@@ -80,7 +81,11 @@ std::optional<QByteArray> readWhole(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    // Bounded even if the file grew after it was looked at.
+    QByteArray bytes = file.read(AttachmentFile::kSizeLimit + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > AttachmentFile::kSizeLimit)
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<QByteArray> convertToPng(const QString &path)
@@ -120,7 +125,7 @@ std::optional<QByteArray> ImageUtils::imageBytes(const QString &path)
 {
     if (auto cached = cache().find(path))
         return cached;
-    if (!QFileInfo::exists(path))
+    if (!AttachmentFile::isReadable(path))
         return std::nullopt;
     // Converted in memory, so two requests for one path cannot disturb each other.
     const std::optional<QByteArray> bytes = needsConversion(path) ? convertToPng(path) : readWhole(path);

@@ -1,5 +1,7 @@
 #include "services/platform/picture_decoding.h"
 
+#include "services/platform/attachment_file.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -91,6 +93,11 @@ QImage decodeWithQt(const QString &path, int maxSide, QString *error)
 
 QImage PictureDecoding::decode(const QString &path, int maxSide, QString *error)
 {
+    if (!AttachmentFile::isReadable(path)) {
+        if (error)
+            *error = QStringLiteral("not a picture file that may be read");
+        return {};
+    }
     QString reason;
     QImage image = isHeif(path) ? decodeHeif(path, &reason) : QImage();
     if (image.isNull()) {
@@ -107,6 +114,8 @@ QImage PictureDecoding::decode(const QString &path, int maxSide, QString *error)
 
 QSize PictureDecoding::probe(const QString &path, int maxSide)
 {
+    if (!AttachmentFile::isReadable(path))
+        return {};
     QSize size;
     if (isHeif(path))
         size = heifSize(path);

@@ -161,6 +161,19 @@ TEST_F(ExportCommandTest, RefusesTheMessagesFolderAndUnknownConversations)
     EXPECT_EQ(CommandLine::run({"frobnicate"}, nullptr), 2);
 }
 
+TEST_F(ExportCommandTest, AFolderInsideTheMessagesFolderIsRefusedBeforeAnythingIsMade)
+{
+    QTemporaryDir elsewhere;
+    const QString alias = elsewhere.filePath("alias");
+    ASSERT_TRUE(QFile::link(library.messagesFolder(), alias));
+    const QStringList before = QDir(library.messagesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &folder : {QDir(library.messagesFolder()).filePath("exports/all"), alias + "/exports"}) {
+        EXPECT_EQ(run({"--db", library.databasePath(), "--all", "--format", "txt", "--out-dir", folder}), 1)
+            << folder.toStdString();
+        EXPECT_EQ(QDir(library.messagesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+}
+
 TEST_F(ExportCommandTest, RemembersAndLogsItsExports)
 {
     const QString file = out.filePath("alice.txt");

@@ -35,6 +35,35 @@ TEST(ExportLocationTest, RefusesTheMessagesFolderAndBelow)
     EXPECT_FALSE(ExportLocation::isInsideMessagesFolder(h + "/Library/Messages/x", std::nullopt));
 }
 
+TEST(ExportLocationTest, TheSameFolderIsKnownByDeviceAndInode)
+{
+    QTemporaryDir root;
+    QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath("Messages/Attachments"));
+    ASSERT_TRUE(dir.mkpath("Copy/Messages"));
+    ASSERT_TRUE(dir.mkpath("other"));
+    // A link stands in for a bind mount: another spelling of the same folder.
+    ASSERT_TRUE(QFile::link(root.filePath("Messages"), root.filePath("other/alias")));
+    ASSERT_TRUE(QFile::link(root.filePath("Messages/Attachments"), root.filePath("other/into")));
+    const QString m = root.filePath("Messages");
+    const struct {
+        QString path;
+        bool below;
+    } cases[] = {
+        {m, true},
+        {root.filePath("other/alias"), true},
+        {root.filePath("other/alias/new/deeper/x.txt"), true},
+        // ".." taken after the link, as opening the file would.
+        {root.filePath("other/into/../x.txt"), true},
+        {root.filePath("Copy/Messages/x.txt"), false},
+        {root.filePath("other/x.txt"), false},
+        {root.filePath("other/alias/../x.txt"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExportLocation::isBelowOnDisk(c.path, m), c.below) << c.path.toStdString();
+    EXPECT_FALSE(ExportLocation::isBelowOnDisk(m, root.filePath("missing")));
+}
+
 TEST(ExportLocationTest, FixedLocationIsRefusedInsideTheLibraryFolder)
 {
     QTemporaryDir folder;

@@ -1,5 +1,6 @@
 #include "app/services/export_fixture.h"
 #include "services/export/csv_export_service.h"
+#include "services/export/export_saving.h"
 #include "services/export/html_export_service.h"
 #include "services/export/pdf_export_service.h"
 #include "services/export/txt_export_service.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <sys/resource.h>
 
 namespace fx = export_fixture;
 
@@ -121,6 +125,56 @@ TEST_F(ExportSavingTest, WriteFailuresNameTheErrorNotThePath)
         EXPECT_FALSE(result.error.contains(folder.path()))
             << format.name << " " << result.error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path)) << format.name;
+    }
+}
+
+// Files may grow to a few hundred bytes only while it lives: writes beyond fail as on a
+// full disk (EFBIG instead of ENOSPC), without the signal that would end the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(ExportSavingWordsTest, AFullDiskIsNamed)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    full.write("buffered until flushed");
+    EXPECT_FALSE(full.flush());
+    EXPECT_EQ(ExportSaving::writeFailure(full), "could not write the file: No space left on device");
+}
+
+TEST_F(ExportSavingTest, AWriteCutShortLeavesNoFileAndSaysWhy)
+{
+    for (const Format &format : kFormats) {
+        const QString path = folder.filePath(QStringLiteral("cut.") + QLatin1String(format.name));
+        ExportResult result;
+        {
+            const FileSizeLimit limit(600);
+            result = run(format, path);
+        }
+        EXPECT_EQ(result.status, ExportResult::Status::failed) << format.name;
+        EXPECT_TRUE(result.error.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << format.name << " " << result.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << format.name;
+        EXPECT_EQ(QDir(folder.path()).entryList({"*.pdf", "*.txt", "*.csv", "*.html"}, QDir::Files), QStringList())
+            << format.name;
     }
 }
 

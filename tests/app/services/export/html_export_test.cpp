@@ -241,6 +241,23 @@ TEST_F(HtmlExportTest, MissingPictureShowsItsDescriptionAndNewestFirstReversesTh
     EXPECT_EQ(page.count("day-header\">"), 2);
 }
 
+TEST_F(HtmlExportTest, AnEmptyPictureShowsItsLabel)
+{
+    const QString empty = folder.filePath("empty.png");
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    request.messages = {{.rowid = 1,
+                         .text = QString(QChar(0xFFFC)),
+                         .date = fx::at(6, 8, 12),
+                         .attachmentInfo = "Image: empty.png",
+                         .attachmentPath = empty}};
+    const QString page =
+        HtmlExportService::buildHtml(request, HtmlExportService::resolveImageDataUris(request.messages, {}));
+    EXPECT_FALSE(page.contains("<img"));
+    EXPECT_TRUE(page.contains("<div class=\"text\">[Image: empty.png]</div>"));
+}
+
 TEST_F(HtmlExportTest, ConvertedKindsAreEmbeddedAsPng)
 {
     QImage image(900, 300, QImage::Format_RGB32);
