@@ -262,7 +262,7 @@ int eachFormatAlone(int argc, char **argv)
     for (const char *format : {"Txt", "Csv", "Html", "Pdf"}) {
         if (QProcess::execute(QCoreApplication::applicationFilePath(),
                               arguments + QStringList{QStringLiteral("--benchmark_filter=^BM_") +
-                                                      QLatin1String(format) + QLatin1Char('$')}) != 0)
+                                                      QLatin1String(format) + QLatin1Char('/')}) != 0)
             ++failures;
     }
     return failures == 0 ? 0 : 1;
