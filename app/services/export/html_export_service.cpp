@@ -63,22 +63,28 @@ public:
     // The picture of the next message that has a picture path.
     std::optional<QByteArray> next()
     {
-        for (; scanned_ < messages_.size() && pending_.size() < kAhead; ++scanned_) {
-            if (hasPicturePath(messages_.at(scanned_)))
-                pending_.push_back(QtConcurrent::run(dataUriOf, *messages_.at(scanned_).attachmentPath));
-        }
+        topUp();
         if (pending_.empty())
             return std::nullopt;
-        QFuture<std::optional<QByteArray>> wanted = pending_.front();
+        const QFuture<std::optional<QByteArray>> wanted = pending_.front();
         pending_.pop_front();
+        topUp();
         // Waiting for a picture no worker has taken yet reads it on this thread.
-        for (auto later = pending_.begin(); !wanted.isFinished() && later != pending_.end(); ++later)
-            later->waitForFinished();
+        for (size_t i = 0; !wanted.isFinished() && i < pending_.size(); ++i)
+            pending_[i].waitForFinished();
         return wanted.result();
     }
 
 private:
-    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAhead = 8;
+
+    void topUp()
+    {
+        for (; scanned_ < messages_.size() && pending_.size() < kAhead; ++scanned_) {
+            if (hasPicturePath(messages_.at(scanned_)))
+                pending_.push_back(QtConcurrent::run(dataUriOf, *messages_.at(scanned_).attachmentPath));
+        }
+    }
 
     const QList<Message> &messages_;
     qsizetype scanned_ = 0;
