@@ -1,12 +1,12 @@
 #include "services/export/pdf_export_service.h"
 
+#include "services/platform/emoji_images.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
+#include "services/platform/image_utils.h"
 #include "services/export/pdf_emoji.h"
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/pdf_flow_document.h"
-#include "services/platform/emoji_images.h"
-#include "services/platform/image_utils.h"
 #include "services/platform/picture_decoding.h"
 
 #include <QCoreApplication>
