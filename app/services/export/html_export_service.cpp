@@ -58,7 +58,8 @@ bool hasPicturePath(const Message &message)
 // the picture wanted is being read elsewhere, this thread reads the later ones.
 class PictureReadAhead {
 public:
-    explicit PictureReadAhead(const QList<Message> &messages) : messages_(messages) {}
+    // Starts at once, so the first pictures are read while the digest is worked out.
+    explicit PictureReadAhead(const QList<Message> &messages) : messages_(messages) { topUp(); }
 
     // The picture of the next message that has a picture path.
     std::optional<QByteArray> next()
