@@ -9,11 +9,14 @@
 #include "services/platform/folder_grant.h"
 #include "shell/startup.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
+
+#include <memory>
 
 // Generated with the QML module of the core library.
 void qml_register_types_Larkvault();
@@ -32,18 +35,22 @@ void prepareToolkit(const LarkvaultEngine &host)
 }
 
 // The launch: the contact names (made-up ones in demo mode), the application state
-// with the production attachment indexing, and the root view bound to that state.
-void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const StartupResult &result)
+// with the host's emoji drawing and the production attachment indexing, and the root
+// view bound to that state.
+void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const FolderGrant &folders,
+            const StartupResult &result)
 {
-    auto *contacts = new ContactLookupService(window);
+    auto *contacts = new ContactLookupService(folders, window);
     if (result.demoMode)
         contacts->seedForDemo();
     auto *state = new AppState(
-        result.database, result.databaseOpened, result.demoMode, contacts,
+        result.database, result.databaseOpened, result.demoMode, contacts, folders,
+        std::make_shared<EmojiImages>(messenger),
         [messenger](const DatabaseService &database, bool start) {
             return productionAttachmentIndexing(database, start, messenger);
         },
         window);
+    state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
 }
@@ -56,14 +63,19 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
         return 1;
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
-    FolderGrant::setMessenger(host->messenger);
-    EmojiImages::setMessenger(host->messenger);
 
     QQuickView *window = host->window;
     embedding::BinaryMessenger *messenger = host->messenger;
-    Startup::run(Startup::inputsFromProcess()).then(window, [window, messenger](const StartupResult &result) {
-        launch(window, messenger, result);
-    });
+    const FolderGrant folders(messenger);
+    // Quitting before start-up has finished launches nothing, so no work begins while the host shuts down.
+    const auto quitting = std::make_shared<bool>(false);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                     [quitting] { *quitting = true; });
+    Startup::run(Startup::inputsFromProcess(), folders)
+        .then(window, [window, messenger, folders, quitting](const StartupResult &result) {
+            if (!*quitting)
+                launch(window, messenger, folders, result);
+        });
     return 0;
 }
 

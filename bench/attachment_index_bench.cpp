@@ -260,7 +260,7 @@ void find(benchmark::State &state, bool common)
     const AttachmentSearch search(index);
     qsizetype matches = 0;
     for (auto _ : state)
-        matches = await(search.find(word)).size();
+        matches = await(search.find(SearchQuery::parse(word))).size();
     state.counters["rows"] = hits;
     state.counters["matches"] = double(matches);
     report(state, floor, 200);

@@ -22,6 +22,7 @@
 #include "services/library/conversation_rows.h"
 #include "services/library/database_service.h"
 #include "services/library/library_connection.h"
+#include "services/platform/emoji_images.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,7 +233,7 @@ void BM_Html(benchmark::State &state)
 void BM_Pdf(benchmark::State &state)
 {
     exportAgainstFloor(state, 0, "pdf", [](const ExportRequest &request, const SaveLocationChooser &choose) {
-        return PdfExportService::exportConversation(request, {}, choose);
+        return PdfExportService::exportConversation(request, {}, choose, std::make_shared<EmojiImages>(nullptr));
     });
     // Pages, read back from the document's own page count.
     QFile pdf(outputPath("pdf"));

@@ -83,7 +83,7 @@ void searchMessages(benchmark::State &state, const QString &query, double budget
 {
     const DatabaseService service(BenchLibrary::get().database);
     againstFloor(
-        state, budgetMs, [&] { benchmark::DoNotOptimize(service.searchMessages(query, {}, false).result()); },
+        state, budgetMs, [&] { benchmark::DoNotOptimize(service.searchMessages(SearchQuery::parse(query), {}, false).result()); },
         [&] { searchFloor(query.split(QLatin1Char(' '))); });
 }
 

@@ -6,6 +6,7 @@
 #include "engine_interface.h"
 #include "host_application.h"
 #include "main_window.h"
+#include "shutdown.h"
 #include "vision_probe.h"
 
 #include <QLibrary>
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
             taken = true;
             if (!screenshot.isEmpty() && !window.grabWindow().save(screenshot))
                 std::fprintf(stderr, "Larkvault: could not save the screenshot\n");
-            QCoreApplication::quit();
+            window.close(); // as a person quits: closing the window ends the event loop
         });
     }
 
@@ -79,5 +80,8 @@ int main(int argc, char **argv)
     window.show();
     if (entry(&engine) != 0)
         return 1;
-    return app.exec();
+    const int status = app.exec();
+    // Closing the window ends the event loop too, so both ways of quitting come here.
+    Shutdown::settle(messenger, channels);
+    return status;
 }

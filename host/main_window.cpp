@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 MainWindow::MainWindow()
@@ -25,16 +26,20 @@ QRect MainWindow::fitToMinimum(const QRect &frame)
                                         std::max(frame.height(), kMinimumHeight)));
 }
 
-QString MainWindow::geometryFile()
+std::optional<QString> MainWindow::geometryFile()
 {
-    return embedding::AppFolders::dataDir() + QStringLiteral("/window-geometry");
+    const auto data = embedding::AppFolders::dataDir();
+    if (!data)
+        return std::nullopt;
+    return *data + QStringLiteral("/window-geometry");
 }
 
 void MainWindow::restoreGeometry()
 {
     QRect frame(100, 100, 1200, 760);
-    QFile file(geometryFile());
-    if (file.open(QIODevice::ReadOnly)) {
+    const auto path = geometryFile();
+    QFile file(path.value_or(QString()));
+    if (path && file.open(QIODevice::ReadOnly)) {
         const auto parts = QString::fromUtf8(file.readAll()).split(QLatin1Char(' '));
         if (parts.size() == 4) {
             bool ok[4];
@@ -49,8 +54,11 @@ void MainWindow::restoreGeometry()
 
 void MainWindow::saveGeometry() const
 {
-    QDir().mkpath(embedding::AppFolders::dataDir());
-    QSaveFile file(geometryFile());
+    const auto path = geometryFile();
+    if (!path)
+        return;
+    QDir().mkpath(QFileInfo(*path).path());
+    QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     const QRect g = geometry();

@@ -3,6 +3,8 @@
 #include <QQuickView>
 #include <QRect>
 
+#include <optional>
+
 // The single main window: a QML view that keeps at least 1050 x 600 and remembers
 // its frame between runs (the desktop's stand-in for restorable window state).
 class MainWindow : public QQuickView {
@@ -17,7 +19,8 @@ public:
     static QRect fitToMinimum(const QRect &frame);
 
 private:
-    static QString geometryFile();
+    // Absent without a home folder: the frame is then not remembered.
+    static std::optional<QString> geometryFile();
     void restoreGeometry();
     void saveGeometry() const;
 };

@@ -1,16 +1,15 @@
 #include "cli/export_command.h"
 
-#include "shell/future_wait.h"
+#include "cli/terminal_text.h"
+
 #include "models/exhibit_identity.h"
+#include "services/export/export_formatting.h"
+#include "services/export/export_job.h"
 #include "services/index/attachment_index_service.h"
 #include "services/library/contact_lookup_service.h"
-#include "services/export/csv_export_service.h"
 #include "services/library/database_service.h"
 #include "services/platform/emoji_images.h"
-#include "services/export/export_formatting.h"
-#include "services/export/html_export_service.h"
-#include "services/export/pdf_export_service.h"
-#include "services/export/txt_export_service.h"
+#include "shell/future_wait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,11 +17,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <unistd.h>
 
 namespace {
-
-constexpr int kPageSize = 500;
 
 void say(const QString &line)
 {
@@ -32,7 +30,10 @@ void say(const QString &line)
 // One line rewritten in place on a terminal; nothing elsewhere.
 class ProgressLine {
 public:
-    explicit ProgressLine(QString name) : name_(std::move(name)), terminal_(isatty(STDERR_FILENO) == 1) {}
+    explicit ProgressLine(const QString &name)
+        : name_(TerminalText::printable(name)), terminal_(isatty(STDERR_FILENO) == 1)
+    {
+    }
 
     void show(const QString &state) const
     {
@@ -54,8 +55,8 @@ private:
 class Exporter {
 public:
     Exporter(const ExportCommandOptions &options, const DatabaseService &database,
-             const ContactLookupService &contacts)
-        : options_(options), database_(database), contacts_(contacts),
+             const ContactLookupService &contacts, std::shared_ptr<EmojiImages> emoji)
+        : options_(options), database_(database), contacts_(contacts), emoji_(std::move(emoji)),
           messagesFolder_(QFileInfo(options.dbPath).absolutePath())
     {
         index_.forDatabase(options.dbPath);
@@ -72,26 +73,26 @@ public:
         const ProgressLine progress(name);
         const ConversationRange range{conversation.handle.id, conversation.chatRowId,
                                       conversation.handle.isGroup, start_, end_};
-        ExportRequest request{
-            .handleId =
-                conversation.handle.isGroup ? std::nullopt : std::optional<QString>(conversation.handle.id),
-            .displayName = name,
-            .dateTo = end_,
-            .dateFrom = start_,
-            .participants = participants(conversation),
-        };
-        request.messages = allMessages(range, progress);
-        if (request.messages.isEmpty()) {
+        if (database_.countMessages(range).value_or(MessageTally{.allMessages = 1}).allMessages == 0) {
             progress.finish(QStringLiteral("skipped, no messages in the range"));
             return true;
         }
-        request.texts = attachmentTexts(request.messages);
-        progress.show(QStringLiteral("building the ") + options_.format.toUpper());
-        const ExportResult result = awaited(write(request, file, progress));
+        const QString format = ExportFormats::name(options_.format).toUpper();
+        progress.show(QStringLiteral("exporting as ") + format);
+        const ExportResult result = awaited(ExportJob::run(
+            {.conversation = range,
+             .displayName = name,
+             .participants = participants(conversation),
+             .newestFirst = !options_.oldestFirst,
+             .format = options_.format},
+            sourcesFor(file), [progress, format](int done, int total) {
+                progress.show(
+                    QStringLiteral("building the %1, %2%").arg(format).arg(100 * done / std::max(1, total)));
+            }));
         switch (result.status) {
         case ExportResult::Status::saved:
             progress.finish(
-                QStringLiteral("%1 messages written to %2").arg(request.messages.size()).arg(result.path));
+                QStringLiteral("%1 messages written to %2").arg(result.messages).arg(result.path));
             return true;
         case ExportResult::Status::refused:
         case ExportResult::Status::failed:
@@ -113,12 +114,13 @@ public:
 
     QString fileFor(const Conversation &conversation, QSet<QString> &taken) const
     {
+        const QString extension = ExportFormats::name(options_.format);
         const QString suggested =
-            ExportFormatting::suggestedFileName(displayName(conversation), end_, options_.format, start_);
+            ExportFormatting::suggestedFileName(displayName(conversation), end_, extension, start_);
         QString file = suggested;
         // Two conversations may share a name; neither document replaces the other.
         for (int n = 2; taken.contains(file); ++n)
-            file = QFileInfo(suggested).completeBaseName() + QStringLiteral("_%1.").arg(n) + options_.format;
+            file = QFileInfo(suggested).completeBaseName() + QStringLiteral("_%1.").arg(n) + extension;
         taken.insert(file);
         return QDir(options_.outDir).filePath(file);
     }
@@ -133,60 +135,28 @@ private:
         return identities;
     }
 
-    QList<Message> allMessages(const ConversationRange &range, const ProgressLine &progress) const
+    ExportJobSources sourcesFor(const QString &file) const
     {
-        const qint64 expected = database_.countMessages(range).value_or(MessageTally()).allMessages;
-        QList<Message> messages;
-        for (int offset = 0;; offset += kPageSize) {
-            progress.show(QStringLiteral("loading %1 of about %2 messages").arg(offset).arg(expected));
-            const QList<Message> page = awaited(database_.getMessages(
-                range, {.limit = kPageSize, .offset = offset, .newestFirst = false}, &contacts_));
-            messages.append(page);
-            if (page.size() < kPageSize)
-                break;
-        }
-        if (!options_.oldestFirst)
-            std::reverse(messages.begin(), messages.end());
-        return messages;
-    }
-
-    ExportAttachmentTexts attachmentTexts(const QList<Message> &messages) const
-    {
-        if (!QFileInfo::exists(index_.path()))
-            return {};
-        QList<qint64> rowIds;
-        for (const Message &message : messages)
-            rowIds.append(message.rowid);
-        try {
-            return ExportAttachmentTexts::of(awaited(index_.attachmentsForMessages(rowIds)));
-        } catch (const std::exception &error) {
-            say(QStringLiteral("larkvault export: attachment texts left out, the index could not be read: ") +
-                QString::fromLocal8Bit(error.what()));
-            return {};
-        }
-    }
-
-    QFuture<ExportResult> write(const ExportRequest &request, const QString &file,
-                                const ProgressLine &progress) const
-    {
-        const SaveLocationChooser choose = ExportLocation::fixedChooser(file, messagesFolder_);
-        const ExportProgress reportProgress = [progress, format = options_.format.toUpper()](int done,
-                                                                                             int total) {
-            progress.show(
-                QStringLiteral("building the %1, %2%").arg(format).arg(100 * done / std::max(1, total)));
+        ExportJobSources sources{
+            .loadAll =
+                [database = database_, contacts = &contacts_](const ConversationRange &range,
+                                                              bool newestFirst) {
+                    return database.getAllMessages(range, newestFirst, contacts);
+                },
+            .attachmentTexts = {},
+            .chooseSaveLocation = ExportLocation::fixedChooser(file, messagesFolder_),
+            .emoji = emoji_,
         };
-        if (options_.format == QLatin1String("txt"))
-            return TxtExportService::exportConversation(request, choose);
-        if (options_.format == QLatin1String("csv"))
-            return CsvExportService::exportConversation(request, choose);
-        if (options_.format == QLatin1String("html"))
-            return HtmlExportService::exportConversation(request, reportProgress, choose);
-        return PdfExportService::exportConversation(request, reportProgress, choose);
+        if (QFileInfo::exists(index_.path()))
+            sources.attachmentTexts =
+                std::bind_front(&AttachmentIndexService::attachmentsForMessages, index_);
+        return sources;
     }
 
     const ExportCommandOptions &options_;
     const DatabaseService &database_;
     const ContactLookupService &contacts_;
+    std::shared_ptr<EmojiImages> emoji_;
     AttachmentIndexService index_;
     QString messagesFolder_;
     std::optional<QDateTime> start_;
@@ -217,19 +187,18 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
         say(QStringLiteral("larkvault export: cannot create the folder ") + options.outDir);
         return 1;
     }
-    EmojiImages::setMessenger(messenger);
     try {
         ContactLookupService contacts;
         awaited(loadContacts(contacts, database.dbPath()));
         const QList<Conversation> conversations = awaited(database.getConversations());
-        const Exporter exporter(options, database, contacts);
+        const Exporter exporter(options, database, contacts, std::make_shared<EmojiImages>(messenger));
         if (options.conversation) {
             const auto found =
                 std::find_if(conversations.begin(), conversations.end(),
                              [&](const Conversation &c) { return c.handle.id == *options.conversation; });
             if (found == conversations.end()) {
                 say(QStringLiteral("larkvault export: no conversation \"%1\" in the library")
-                        .arg(*options.conversation));
+                        .arg(TerminalText::printable(*options.conversation)));
                 return 1;
             }
             return exporter.exportConversation(*found, options.out) ? 0 : 1;

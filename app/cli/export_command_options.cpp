@@ -2,9 +2,6 @@
 
 namespace {
 
-const QStringList kFormats{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("html"),
-                           QStringLiteral("pdf")};
-
 std::optional<QDate> dayOf(const QString &text)
 {
     const QDate date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
@@ -17,6 +14,7 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
 {
     ExportCommandOptions options;
     bool all = false;
+    std::optional<ExportFormat> format;
     const auto fail = [error](const QString &reason) {
         *error = reason;
         return std::optional<ExportCommandOptions>();
@@ -39,7 +37,7 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
         } else if (name == QLatin1String("--conversation")) {
             options.conversation = value;
         } else if (name == QLatin1String("--format")) {
-            options.format = value.toLower();
+            format = ExportFormats::parse(value);
         } else if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
             const std::optional<QDate> day = dayOf(value);
             if (!day)
@@ -55,8 +53,9 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
     }
     if (options.dbPath.isEmpty())
         return fail(QStringLiteral("--db PATH is required"));
-    if (!kFormats.contains(options.format))
+    if (!format)
         return fail(QStringLiteral("--format must be one of txt, csv, html, pdf"));
+    options.format = *format;
     if (all == options.conversation.has_value())
         return fail(QStringLiteral("give either --conversation KEY or --all"));
     if (options.conversation && (options.out.isEmpty() || !options.outDir.isEmpty()))

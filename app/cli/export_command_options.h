@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/export/export_format.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,7 @@
 struct ExportCommandOptions {
     QString dbPath{};
     std::optional<QString> conversation{}; // absent with --all
-    QString format{};                      // txt, csv, html or pdf
+    ExportFormat format = ExportFormat::txt;
     std::optional<QDate> from{};
     std::optional<QDate> to{};
     bool oldestFirst = false;

@@ -19,10 +19,12 @@ enum class AttachmentReadKind { read, missing, couldNotOpen, passwordProtected, 
 struct AttachmentReadOutcome {
     AttachmentReadKind kind;
     std::optional<AttachmentText> text;
+    // Pages without a text layer that were past the recognition limit, so not read.
+    int pagesNotRead = 0;
 
-    static AttachmentReadOutcome readText(AttachmentText text)
+    static AttachmentReadOutcome readText(AttachmentText text, int pagesNotRead = 0)
     {
-        return {AttachmentReadKind::read, std::move(text)};
+        return {AttachmentReadKind::read, std::move(text), pagesNotRead};
     }
-    static AttachmentReadOutcome of(AttachmentReadKind kind) { return {kind, std::nullopt}; }
+    static AttachmentReadOutcome of(AttachmentReadKind kind) { return {kind, std::nullopt, 0}; }
 };

@@ -247,10 +247,13 @@ void AttachmentIndexProvider::decideLine(const IndexRunReport &report,
         status.couldNotOpen = summary ? summary->unreadable : progress->unreadable;
         status.passwordProtected = summary ? summary->passwordProtected : progress->passwordProtected;
     }
+    // Not stored in the index: counted from the runs of this session.
+    status.partlyRead += report.partlyRead;
     if (report.first && report.read > 0) {
-        const bool clean = status.missing + status.couldNotOpen + status.passwordProtected == 0;
+        const bool clean =
+            status.missing + status.couldNotOpen + status.passwordProtected + status.partlyRead == 0;
         status.line = clean ? AttachmentIndexLine::finished : AttachmentIndexLine::failures;
-    } else if (report.failed == 0) {
+    } else if (report.failed == 0 && report.partlyRead == 0) {
         if (status.line == AttachmentIndexLine::reading || status.line == AttachmentIndexLine::firstRead)
             status.line = AttachmentIndexLine::hidden;
     } else {

@@ -67,7 +67,8 @@ QString AttachmentIndexTexts::lineText(const AttachmentIndexStatus &status)
         };
         add(status.couldNotOpen, " couldn't be opened");
         add(status.passwordProtected, " password-protected");
-        add(status.missing, " not on this Mac");
+        add(status.missing, " not on this computer");
+        add(status.partlyRead, " partly read");
         return parts.join(QStringLiteral(" \u00b7 "));
     }
     case AttachmentIndexLine::error:

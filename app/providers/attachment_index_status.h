@@ -20,6 +20,7 @@ struct AttachmentIndexStatus {
     int missing = 0;
     int couldNotOpen = 0;
     int passwordProtected = 0;
+    int partlyRead = 0; // read this session with pages past the recognition limit left unread
 
     friend bool operator==(const AttachmentIndexStatus &, const AttachmentIndexStatus &) = default;
 };

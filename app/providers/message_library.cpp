@@ -12,6 +12,12 @@ QFuture<QList<Message>> DatabaseLibrary::getMessages(const ConversationRange &ra
     return m_database.getMessages(range, page, contacts);
 }
 
+QFuture<QList<Message>> DatabaseLibrary::getAllMessages(const ConversationRange &range, bool newestFirst,
+                                                        const ContactLookupService *contacts) const
+{
+    return m_database.getAllMessages(range, newestFirst, contacts);
+}
+
 QFuture<std::optional<qint64>> DatabaseLibrary::positionOfMessage(const ConversationRange &range,
                                                                   qint64 messageRowId, bool newestFirst) const
 {
@@ -23,7 +29,7 @@ std::optional<MessageTally> DatabaseLibrary::countMessages(const ConversationRan
     return m_database.countMessages(range);
 }
 
-QFuture<QList<SearchResult>> DatabaseLibrary::searchMessages(const QString &query,
+QFuture<QList<SearchResult>> DatabaseLibrary::searchMessages(const SearchQuery &query,
                                                              const LibrarySearchScope &scope,
                                                              bool attachmentsOnly) const
 {

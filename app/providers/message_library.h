@@ -22,12 +22,15 @@ public:
     virtual QFuture<QList<Message>> getMessages(const ConversationRange &range,
                                                 const MessagePageRequest &page,
                                                 const ContactLookupService *contacts) const = 0;
+    // Every message of the range in export order, in one call.
+    virtual QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                                   const ContactLookupService *contacts) const = 0;
     virtual QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range,
                                                              qint64 messageRowId, bool newestFirst) const = 0;
     // Synchronous; absent on any failure.
     virtual std::optional<MessageTally> countMessages(const ConversationRange &range) const = 0;
 
-    virtual QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    virtual QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                         bool attachmentsOnly) const = 0;
     virtual QFuture<QHash<qint64, SearchResult>>
     messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const = 0;
@@ -47,10 +50,12 @@ public:
     QFuture<QList<Conversation>> getConversations() const override;
     QFuture<QList<Message>> getMessages(const ConversationRange &range, const MessagePageRequest &page,
                                         const ContactLookupService *contacts) const override;
+    QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                           const ContactLookupService *contacts) const override;
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 messageRowId,
                                                      bool newestFirst) const override;
     std::optional<MessageTally> countMessages(const ConversationRange &range) const override;
-    QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 bool attachmentsOnly) const override;
     QFuture<QHash<qint64, SearchResult>>
     messagesForAttachmentMatches(const QList<qint64> &rowIds, const LibrarySearchScope &scope) const override;

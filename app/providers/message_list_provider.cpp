@@ -1,10 +1,9 @@
 #include "message_list_provider.h"
 
 #include "models/exhibit_identity.h"
-#include "services/library/contact_lookup_service.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/library/contact_lookup_service.h"
 #include "services/platform/image_utils.h"
-#include "settled.h"
 
 #include <QDebug>
 #include <QTime>
@@ -68,18 +67,53 @@ void MessageListProvider::publish()
     emit changed();
 }
 
-void MessageListProvider::replaceWindow(const OpenConversation &conversation)
+quint64 MessageListProvider::beginReplacing()
 {
-    m_conversation = conversation;
+    // From here on answers for the old window are dropped, so its paging ends now. The
+    // waiters go last: they may continue at once and must find the new generation.
+    const quint64 generation = ++m_generation;
     m_isLoading = true;
     m_isLoadingMore = false;
     m_isLoadingNewer = false;
+    m_moreWaiters.finishAll();
+    m_newerWaiters.finishAll();
+    return generation;
+}
+
+void MessageListProvider::replaceWindow(const OpenConversation &conversation)
+{
+    m_conversation = conversation;
     m_loadError.reset();
     m_messages.clear();
     m_targetMissing = false;
-    // Pages of the old window will never arrive here.
-    m_moreWaiters.finishAll();
-    m_newerWaiters.finishAll();
+}
+
+void MessageListProvider::replaceAtAnchor(const OpenConversation &conversation)
+{
+    replaceWindow(conversation);
+    m_windowStart = 0;
+    m_loadedUntil = 0;
+    m_hasMore = true;
+    m_focusRowId.reset();
+    m_highlightQuery.reset();
+    m_scrollTargetRowId.reset();
+}
+
+void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int start, const char *what,
+                                        const QString &event)
+{
+    if (page.ok()) {
+        m_messages = *page.value;
+        m_windowStart = start;
+        m_loadedUntil = start + int(m_messages.size());
+        m_hasMore = m_messages.size() == kPageSize;
+    } else {
+        failed(what, event, page.error);
+        m_loadError = CaughtError::text(page.error);
+        m_messages.clear();
+    }
+    m_isLoading = false;
+    publish();
 }
 
 QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,
@@ -90,29 +124,12 @@ QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const Q
 
 QFuture<void> MessageListProvider::load(const OpenConversation &conversation)
 {
-    const quint64 generation = ++m_generation;
-    replaceWindow(conversation);
-    m_windowStart = 0;
-    m_loadedUntil = 0;
-    m_hasMore = true;
-    m_focusRowId.reset();
-    m_highlightQuery.reset();
-    m_scrollTargetRowId.reset();
+    const quint64 generation = beginReplacing();
+    replaceAtAnchor(conversation);
     publish();
     return whenSettled(fetch(0, kPageSize), this, [this, generation](const Settled<QList<Message>> &page) {
-        if (generation != m_generation)
-            return;
-        if (page.ok()) {
-            m_messages = *page.value;
-            m_loadedUntil = int(m_messages.size());
-            m_hasMore = m_messages.size() == kPageSize;
-        } else {
-            failed("load", QStringLiteral("messages.load_failed"), page.error);
-            m_loadError = CaughtError::text(page.error);
-            m_messages.clear();
-        }
-        m_isLoading = false;
-        publish();
+        if (generation == m_generation)
+            showFirstPage(page, 0, "load", QStringLiteral("messages.load_failed"));
     });
 }
 
@@ -130,17 +147,17 @@ QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messag
 QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qint64 messageRowId,
                                         const std::optional<QString> &highlightQuery)
 {
-    const quint64 generation = ++m_generation;
-    m_isLoading = true;
+    const quint64 generation = beginReplacing();
     emit changed();
     const auto positioned = [this, conversation, messageRowId, highlightQuery,
                              generation](const Settled<std::optional<qint64>> &position) {
         if (generation != m_generation)
             return QFuture<void>(QtFuture::makeReadyFuture());
         if (!position.ok()) {
-            failed("open at", QStringLiteral("messages.open_at_failed"), position.error);
-            m_isLoading = false;
-            emit changed();
+            // The asked conversation shows the error, like a failed first page.
+            replaceAtAnchor(conversation);
+            showFirstPage({std::nullopt, position.error}, 0, "open at",
+                          QStringLiteral("messages.open_at_failed"));
             return QFuture<void>(QtFuture::makeReadyFuture());
         }
         if (!*position.value) {
@@ -162,23 +179,11 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
         m_windowStart = start;
         m_loadedUntil = start;
         publish();
-        return whenSettled(fetch(start, kPageSize), this,
-                           [this, generation, start](const Settled<QList<Message>> &page) {
-                               if (generation != m_generation)
-                                   return;
-                               if (page.ok()) {
-                                   m_messages = *page.value;
-                                   m_windowStart = start;
-                                   m_loadedUntil = start + int(m_messages.size());
-                                   m_hasMore = m_messages.size() == kPageSize;
-                               } else {
-                                   failed("open at", QStringLiteral("messages.open_at_failed"), page.error);
-                                   m_loadError = CaughtError::text(page.error);
-                                   m_messages.clear();
-                               }
-                               m_isLoading = false;
-                               publish();
-                           });
+        return whenSettled(
+            fetch(start, kPageSize), this, [this, generation, start](const Settled<QList<Message>> &page) {
+                if (generation == m_generation)
+                    showFirstPage(page, start, "open at", QStringLiteral("messages.open_at_failed"));
+            });
     };
     return whenSettled(m_library->positionOfMessage(rangeFor(conversation), messageRowId, m_newestFirst),
                        this, positioned)
@@ -189,7 +194,7 @@ QFuture<void> MessageListProvider::loadMore()
 {
     if (m_isLoadingMore)
         return m_moreWaiters.add();
-    if (!m_hasMore || !m_conversation)
+    if (m_isLoading || !m_hasMore || !m_conversation)
         return QtFuture::makeReadyFuture();
     const quint64 generation = m_generation;
     m_isLoadingMore = true;
@@ -218,7 +223,7 @@ QFuture<void> MessageListProvider::loadNewer()
 {
     if (m_isLoadingNewer)
         return m_newerWaiters.add();
-    if (m_windowStart <= 0 || !m_conversation)
+    if (m_isLoading || m_windowStart <= 0 || !m_conversation)
         return QtFuture::makeReadyFuture();
     const quint64 generation = m_generation;
     const int newStart = std::max(m_windowStart - kPageSize, 0);
@@ -240,45 +245,6 @@ QFuture<void> MessageListProvider::loadNewer()
                     m_newerWaiters.finishAll();
                 });
     return finished;
-}
-
-QFuture<void> MessageListProvider::loadAll()
-{
-    const auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> finished = done->future();
-    loadAllNewer(done, m_generation);
-    return finished;
-}
-
-void MessageListProvider::loadAllNewer(const std::shared_ptr<QPromise<void>> &done, quint64 generation)
-{
-    if (generation != m_generation || m_windowStart <= 0) {
-        loadAllMore(done, generation);
-        return;
-    }
-    const int before = m_windowStart;
-    thenOn(loadNewer(), this, [this, done, generation, before] {
-        if (m_windowStart == before)
-            loadAllMore(done, generation);
-        else
-            loadAllNewer(done, generation);
-    });
-}
-
-void MessageListProvider::loadAllMore(const std::shared_ptr<QPromise<void>> &done, quint64 generation)
-{
-    if (generation != m_generation || !m_hasMore) {
-        done->finish();
-        return;
-    }
-    const int before = m_loadedUntil;
-    thenOn(loadMore(), this, [this, done, generation, before] {
-        if (m_loadedUntil == before)
-            done->finish();
-        else
-            loadAllMore(done, generation);
-    });
 }
 
 void MessageListProvider::setNewestFirst(bool newestFirst)
@@ -311,11 +277,15 @@ QFuture<void> MessageListProvider::clearDateRange()
     return setDateRange({}, {});
 }
 
+std::optional<ConversationRange> MessageListProvider::openRange() const
+{
+    return m_conversation ? std::optional<ConversationRange>(rangeFor(*m_conversation)) : std::nullopt;
+}
+
 std::optional<MessageTally> MessageListProvider::totalMessageCount() const
 {
-    if (!m_conversation)
-        return std::nullopt;
-    return m_library->countMessages(rangeFor(*m_conversation));
+    const std::optional<ConversationRange> range = openRange();
+    return range ? m_library->countMessages(*range) : std::nullopt;
 }
 
 int MessageListProvider::imageCount() const
@@ -339,15 +309,6 @@ QStringList MessageListProvider::participants() const
     for (const auto &[handle, name] : participantIdentities())
         formatted.append(ExhibitIdentity::format(name, handle));
     return formatted;
-}
-
-QList<Message> MessageListProvider::sortedMessages(bool newestFirst) const
-{
-    if (!newestFirst)
-        return m_messages;
-    QList<Message> reversed = m_messages;
-    std::reverse(reversed.begin(), reversed.end());
-    return reversed;
 }
 
 QVariant MessageListProvider::chatIdValue() const

@@ -27,7 +27,7 @@ void warn(const char *what, const std::exception_ptr &error)
 AttachmentFinder AttachmentFinder::over(const AttachmentSearch &search)
 {
     return {[search] { return search.readiness(); },
-            [search](const QString &text) { return search.find(text); }};
+            [search](const SearchQuery &query) { return search.find(query); }};
 }
 
 SearchProvider::SearchProvider(std::shared_ptr<const MessageLibrary> library,
@@ -60,14 +60,16 @@ QFuture<void> SearchProvider::search(const QString &text)
     m_isSearching = true;
     emit changed();
     const LibrarySearchScope scope = this->scope();
-    return whenSettled(m_library->searchMessages(trimmed, scope, m_hasAttachments), this,
-                       [this, trimmed, scope, generation](const Settled<QList<SearchResult>> &found) {
+    // Parsed once here; the library and the index take the parsed words and phrases.
+    const SearchQuery query = SearchQuery::parse(trimmed);
+    return whenSettled(m_library->searchMessages(query, scope, m_hasAttachments), this,
+                       [this, query, scope, generation](const Settled<QList<SearchResult>> &found) {
                            if (generation != m_searchGeneration)
                                return QFuture<void>(QtFuture::makeReadyFuture());
                            if (!found.ok())
                                warn("search failed:", found.error);
                            const QList<SearchResult> results = found.value.value_or(QList<SearchResult>());
-                           return thenOn(searchAttachments(trimmed, scope, generation), this,
+                           return thenOn(searchAttachments(query, scope, generation), this,
                                          [this, results, generation](const AttachmentAnswer &attachments) {
                                              if (generation != m_searchGeneration)
                                                  return;
@@ -79,7 +81,7 @@ QFuture<void> SearchProvider::search(const QString &text)
 }
 
 QFuture<SearchProvider::AttachmentAnswer>
-SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope &scope, quint64 generation)
+SearchProvider::searchAttachments(const SearchQuery &query, const LibrarySearchScope &scope, quint64 generation)
 {
     using Answer = QFuture<AttachmentAnswer>;
     if (!m_attachments)
@@ -91,7 +93,7 @@ SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope 
     const auto stale = [this, generation] { return generation != m_searchGeneration; };
     return whenSettled(
                m_attachments->readiness(), this,
-               [this, text, scope, failed,
+               [this, query, scope, failed,
                 stale](const Settled<AttachmentSearchReadiness> &readiness) -> Answer {
                    if (stale())
                        return QtFuture::makeReadyFuture(AttachmentAnswer{});
@@ -100,7 +102,7 @@ SearchProvider::searchAttachments(const QString &text, const LibrarySearchScope 
                    if (!readiness.value->ready)
                        return QtFuture::makeReadyFuture(AttachmentAnswer{{}, *readiness.value});
                    return whenSettled(
-                              m_attachments->find(text), this,
+                              m_attachments->find(query), this,
                               [this, scope, failed,
                                stale](const Settled<QList<AttachmentFileMatch>> &files) -> Answer {
                                   if (stale())
@@ -164,29 +166,31 @@ QFuture<void> SearchProvider::removeFilter(const SearchFilter &filter)
 QFuture<void> SearchProvider::clearFilters()
 {
     m_filters = {};
-    m_conversationsInRange.reset();
-    return refreshThenSearch(false);
+    // With no range left the refresh drops the set, and any range answer still on its way.
+    return refreshThenSearch(true);
 }
 
 QFuture<void> SearchProvider::refreshThenSearch(bool refreshRange)
 {
-    const quint64 generation = ++m_filterGeneration;
-    QFuture<void> inRange =
-        refreshRange ? refreshConversationsInRange(generation) : QtFuture::makeReadyFuture();
+    const quint64 generation = ++m_refreshGeneration;
+    QFuture<void> inRange = refreshRange ? refreshConversationsInRange() : QtFuture::makeReadyFuture();
     return thenOn(inRange, this,
                   [this, generation] {
-                      return thenOn(refreshConversationsWithAttachments(generation), this,
-                                    [this, generation] {
-                                        // A newer filter change searches for itself.
-                                        return generation == m_filterGeneration ? search(m_query)
-                                                                                : QtFuture::makeReadyFuture();
-                                    });
+                      // A newer filter change refreshes and searches for itself.
+                      if (generation != m_refreshGeneration)
+                          return QFuture<void>(QtFuture::makeReadyFuture());
+                      return thenOn(refreshConversationsWithAttachments(), this, [this, generation] {
+                                 return generation == m_refreshGeneration ? search(m_query)
+                                                                          : QtFuture::makeReadyFuture();
+                             })
+                          .unwrap();
                   })
         .unwrap();
 }
 
-QFuture<void> SearchProvider::refreshConversationsInRange(quint64 generation)
+QFuture<void> SearchProvider::refreshConversationsInRange()
 {
+    const quint64 generation = ++m_rangeGeneration;
     const auto range = m_filters.dateRange();
     if (!range || !range->start() || !range->end()) {
         m_conversationsInRange.reset();
@@ -195,18 +199,18 @@ QFuture<void> SearchProvider::refreshConversationsInRange(quint64 generation)
     return whenSettled(
         m_library->conversationIdsBetween(startOfDay(*range->start()), startOfDay(*range->end())), this,
         [this, generation](const Settled<QSet<QString>> &keys) {
-            if (generation != m_filterGeneration)
+            if (generation != m_rangeGeneration)
                 return;
             if (!keys.ok())
                 warn("conversations in range failed:", keys.error);
             m_conversationsInRange = keys.value;
+            emit changed();
         });
 }
 
-QFuture<void> SearchProvider::refreshConversationsWithAttachments(quint64 generation)
+QFuture<void> SearchProvider::refreshConversationsWithAttachments()
 {
-    if (generation != m_filterGeneration)
-        return QtFuture::makeReadyFuture();
+    const quint64 generation = ++m_attachmentGeneration;
     if (!m_hasAttachments) {
         m_conversationsWithAttachments.reset();
         return QtFuture::makeReadyFuture();
@@ -216,18 +220,21 @@ QFuture<void> SearchProvider::refreshConversationsWithAttachments(quint64 genera
         m_library->conversationIdsWithAttachments(range ? startOfDay(range->start()) : std::nullopt,
                                                   range ? startOfDay(range->end()) : std::nullopt),
         this, [this, generation](const Settled<QSet<QString>> &keys) {
-            if (generation != m_filterGeneration)
+            if (generation != m_attachmentGeneration)
                 return;
             if (!keys.ok())
                 warn("conversations with attachments failed:", keys.error);
             m_conversationsWithAttachments = keys.value;
+            emit changed();
         });
 }
 
 void SearchProvider::clear()
 {
     ++m_searchGeneration;
-    ++m_filterGeneration;
+    ++m_refreshGeneration;
+    ++m_rangeGeneration;
+    ++m_attachmentGeneration;
     m_query.clear();
     m_filters = {};
     m_conversationsInRange.reset();

@@ -19,7 +19,7 @@
 // Where the search reads attachment texts from: the attachment index, or a fake.
 struct AttachmentFinder {
     std::function<QFuture<AttachmentSearchReadiness>()> readiness;
-    std::function<QFuture<QList<AttachmentFileMatch>>(const QString &text)> find;
+    std::function<QFuture<QList<AttachmentFileMatch>>(const SearchQuery &query)> find;
 
     static AttachmentFinder over(const AttachmentSearch &search);
 };
@@ -103,11 +103,11 @@ private:
     };
 
     LibrarySearchScope scope() const;
-    QFuture<AttachmentAnswer> searchAttachments(const QString &text, const LibrarySearchScope &scope,
+    QFuture<AttachmentAnswer> searchAttachments(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 quint64 generation);
     QFuture<void> refreshThenSearch(bool refreshRange);
-    QFuture<void> refreshConversationsInRange(quint64 generation);
-    QFuture<void> refreshConversationsWithAttachments(quint64 generation);
+    QFuture<void> refreshConversationsInRange();
+    QFuture<void> refreshConversationsWithAttachments();
     void publishHits(QList<SearchResult> results, AttachmentAnswer attachments);
 
     std::shared_ptr<const MessageLibrary> m_library;
@@ -124,5 +124,8 @@ private:
     std::optional<qint64> m_openedResultRowId;
     SearchMatchesModel m_matches;
     quint64 m_searchGeneration = 0; // a newer search makes older answers stale
-    quint64 m_filterGeneration = 0; // a newer filter change makes older refreshes stale
+    // Each refresh has its own count, so one never discards the other's answer.
+    quint64 m_refreshGeneration = 0; // a newer filter change searches again by itself
+    quint64 m_rangeGeneration = 0;
+    quint64 m_attachmentGeneration = 0;
 };

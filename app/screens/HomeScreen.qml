@@ -6,7 +6,7 @@ import Larkvault
 // The home screen: the conversations on the left, the open conversation on the right.
 Item {
     id: home
-    objectName: "home-screen"
+    objectName: UiKeys.homeScreen
     required property AppState appState
 
     RowLayout {

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Larkvault
 
 Item {
-    objectName: "permission-screen"
+    objectName: UiKeys.permissionScreen
 
     ColumnLayout {
         anchors.centerIn: parent

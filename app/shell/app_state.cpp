@@ -5,6 +5,13 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QQmlEngine>
+
+namespace {
+constexpr char kServedState[] = "larkvaultAppState";
+}
+
+#include <functional>
 
 class AppState::Holders : public QObject {
 public:
@@ -14,19 +21,25 @@ public:
     AttachmentIndexProvider *attachmentIndex = nullptr; // children of this object
     ConversationListProvider *conversations = nullptr;
     MessageListProvider *messages = nullptr;
+    ExportProvider *exports = nullptr;
     SearchProvider *search = nullptr;
 };
 
 AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
-                   ContactLookupService *contacts, AttachmentIndexing attachmentIndexing, QObject *parent)
+                   ContactLookupService *contacts, FolderGrant folders, std::shared_ptr<EmojiImages> emoji,
+                   AttachmentIndexing attachmentIndexing, QObject *parent)
     : QObject(parent), m_database(std::move(database)), m_databaseOpened(databaseOpened),
-      m_demoMode(demoMode), m_contacts(contacts), m_attachmentIndexing(std::move(attachmentIndexing)),
+      m_demoMode(demoMode), m_contacts(contacts), m_folders(std::move(folders)), m_emoji(std::move(emoji)),
+      m_attachmentIndexing(std::move(attachmentIndexing)),
       m_localeName(resolveLocale(QLocale::system().uiLanguages(), supportedLanguages()))
 {
     // Every date and count shown or exported follows this locale.
     QLocale::setDefault(QLocale(m_localeName));
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &AppState::removeTemporaryFiles);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        // The indexer and the change check stop here; the host then waits for what is still in flight.
+        m_holders->attachmentIndex->dispose();
+        removeTemporaryFiles();
+    });
     buildHolders();
 }
 
@@ -34,9 +47,22 @@ AppState::~AppState()
 {
     // The holders go first: they were made with this state's members.
     delete m_holders;
+    if (m_servedEngine && AppState::servedTo(m_servedEngine) == this)
+        m_servedEngine->setProperty(kServedState, QVariant());
     m_attachmentsMenu.dispose();
     m_findMenu.dispose();
     removeTemporaryFiles();
+}
+
+void AppState::serveTo(QQmlEngine *engine)
+{
+    engine->setProperty(kServedState, QVariant::fromValue<QObject *>(this));
+    m_servedEngine = engine;
+}
+
+AppState *AppState::servedTo(QQmlEngine *engine)
+{
+    return engine ? qobject_cast<AppState *>(engine->property(kServedState).value<QObject *>()) : nullptr;
 }
 
 void AppState::removeTemporaryFiles()
@@ -59,6 +85,19 @@ void AppState::accessGranted(const QString &databasePath)
     emit holdersChanged();
     // Views still bound to the old holders let go of them once they have rebound.
     old->deleteLater();
+}
+
+void AppState::chooseMessagesFolder()
+{
+    m_folders.request(QStringLiteral("messages")).then(this, [this](const OptionalText &folder) {
+        if (!folder)
+            return;
+        const DatabaseService chosen(*folder + QStringLiteral("/chat.db"));
+        if (chosen.testOpen())
+            accessGranted(chosen.dbPath());
+        else
+            emit messagesFolderUnreadable();
+    });
 }
 
 void AppState::buildHolders()
@@ -86,21 +125,36 @@ ConversationListProvider *AppState::conversations()
 
 MessageListProvider *AppState::messages()
 {
-    if (!m_holders->messages) {
-        auto *messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
-        if (const auto &index = m_holders->attachmentIndex->index()) {
-            messages->setAttachmentLookup([index = *index](const QList<qint64> &rowIds) {
-                return index.attachmentsForMessages(rowIds);
-            });
-        }
-        messages->setSaveLocationChooser(ExportLocation::dialogChooser(m_saveDialog.asker()));
-        messages->setDropSearchRange([this] {
-            const auto range = search()->filters().dateRange();
-            return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
-        });
-        m_holders->messages = messages;
-    }
+    if (!m_holders->messages)
+        m_holders->messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
     return m_holders->messages;
+}
+
+ExportProvider *AppState::exports()
+{
+    if (!m_holders->exports) {
+        ExportJobSources sources{
+            .loadAll =
+                [library = m_holders->library, contacts = m_contacts](const ConversationRange &range,
+                                                                      bool newestFirst) {
+                    return library->getAllMessages(range, newestFirst, contacts);
+                },
+            .attachmentTexts = {},
+            .chooseSaveLocation = ExportLocation::dialogChooser(m_saveDialog.asker(), m_folders),
+            .emoji = m_emoji,
+        };
+        if (const auto &index = m_holders->attachmentIndex->index())
+            sources.attachmentTexts =
+                std::bind_front(&AttachmentIndexService::attachmentsForMessages, *index);
+        m_holders->exports = new ExportProvider(
+            messages(), std::move(sources),
+            [this] {
+                const auto range = search()->filters().dateRange();
+                return range ? search()->removeFilter(*range) : QtFuture::makeReadyFuture();
+            },
+            m_holders);
+    }
+    return m_holders->exports;
 }
 
 SearchProvider *AppState::search()

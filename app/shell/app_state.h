@@ -1,16 +1,19 @@
 #pragma once
 
-#include "shell/menu_actions.h"
 #include "providers/attachment_index_provider.h"
 #include "providers/conversation_list_provider.h"
+#include "providers/export_provider.h"
 #include "providers/export_save_dialog.h"
 #include "providers/message_list_provider.h"
 #include "providers/search_provider.h"
-#include "shell/recent_exports_menu.h"
 #include "services/library/database_service.h"
+#include "services/platform/folder_grant.h"
+#include "shell/menu_actions.h"
+#include "shell/recent_exports_menu.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,13 +21,14 @@
 #include <memory>
 
 class ContactLookupService;
+class EmojiImages;
 
 // The running application's long-lived state: the database in use, the menu
-// actions, the recent-exports list, the export save dialog, and the four state
-// holders the screens share. The holders belong to the current access state: when
-// access is granted they are thrown away and made again for the readable database.
-// The conversation list, open conversation and search are made on first use; the
-// attachment index holder at once (started only with access). UI thread.
+// actions, the recent-exports list, the export save dialog, and the state holders
+// the screens share. The holders belong to the current access state: when access is
+// granted they are thrown away and made again for the readable database. The
+// conversation list, open conversation, its exports and search are made on first
+// use; the attachment index holder at once (started only with access). UI thread.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +40,7 @@ class AppState : public QObject {
     Q_PROPERTY(ConversationListProvider *conversations READ conversations NOTIFY holdersChanged)
     Q_PROPERTY(AttachmentIndexProvider *attachmentIndex READ attachmentIndex NOTIFY holdersChanged)
     Q_PROPERTY(MessageListProvider *messages READ messages NOTIFY holdersChanged)
+    Q_PROPERTY(ExportProvider *exports READ exports NOTIFY holdersChanged)
     Q_PROPERTY(SearchProvider *search READ search NOTIFY holdersChanged)
     Q_PROPERTY(AttachmentsMenuAction *attachmentsMenu READ attachmentsMenu CONSTANT)
     Q_PROPERTY(FindMenuAction *findMenu READ findMenu CONSTANT)
@@ -45,13 +50,23 @@ public:
     // Makes the attachment index holder for a database, started or not.
     using AttachmentIndexing = std::function<AttachmentIndexProvider *(const DatabaseService &, bool start)>;
 
-    // contacts is shared and outlives this state.
+    // contacts is shared and outlives this state; emoji draws the emoji of PDF exports.
     AppState(DatabaseService database, bool databaseOpened, bool demoMode, ContactLookupService *contacts,
-             AttachmentIndexing attachmentIndexing, QObject *parent = nullptr);
+             FolderGrant folders, std::shared_ptr<EmojiImages> emoji, AttachmentIndexing attachmentIndexing,
+             QObject *parent = nullptr);
     ~AppState() override;
+
+    // Makes this state the one whose menu holders the engine's QML singletons are.
+    void serveTo(QQmlEngine *engine);
+    // The state served to the engine, if any.
+    static AppState *servedTo(QQmlEngine *engine);
 
     // From the permission screen once the library can be read; a path replaces the database.
     Q_INVOKABLE void accessGranted(const QString &databasePath = {});
+    // Lets the user choose the Messages folder (the "messages" grant); switches to its
+    // chat.db when that can be read, else signals messagesFolderUnreadable. Choosing
+    // nothing changes nothing.
+    Q_INVOKABLE void chooseMessagesFolder();
 
     bool databaseOpened() const { return m_databaseOpened; }
     QString databasePath() const { return m_database.dbPath(); }
@@ -60,6 +75,7 @@ public:
     ConversationListProvider *conversations();
     AttachmentIndexProvider *attachmentIndex() const;
     MessageListProvider *messages();
+    ExportProvider *exports();
     SearchProvider *search();
     AttachmentsMenuAction *attachmentsMenu() { return &m_attachmentsMenu; }
     FindMenuAction *findMenu() { return &m_findMenu; }
@@ -75,6 +91,7 @@ public:
 
 signals:
     void holdersChanged();
+    void messagesFolderUnreadable();
 
 private:
     // Everything made for one access state, deleted together.
@@ -87,12 +104,15 @@ private:
     bool m_databaseOpened;
     bool m_demoMode;
     ContactLookupService *m_contacts;
+    FolderGrant m_folders;
+    std::shared_ptr<EmojiImages> m_emoji;
     AttachmentIndexing m_attachmentIndexing;
     QString m_localeName;
-    AttachmentsMenuAction m_attachmentsMenu;
-    FindMenuAction m_findMenu;
+    AttachmentsMenuAction m_attachmentsMenu{nullptr};
+    FindMenuAction m_findMenu{nullptr};
     RecentExportsMenu m_recentExports;
     ExportSaveDialog m_saveDialog;
     Holders *m_holders = nullptr; // a child of this state
+    QPointer<QQmlEngine> m_servedEngine;
     bool m_cleanedUp = false;
 };

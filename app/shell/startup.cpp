@@ -2,7 +2,6 @@
 
 #include "services/platform/app_info.h"
 #include "services/diagnostics/diagnostics_log.h"
-#include "services/platform/folder_grant.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,7 +40,7 @@ QString Startup::chooseDatabasePath(const Inputs &inputs, const std::optional<QS
     return DatabaseService::defaultDbPath();
 }
 
-QFuture<StartupResult> Startup::run(const Inputs &inputs)
+QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &folders)
 {
     AppInfo::load();
     DiagnosticsLog::loadPreviousSession();
@@ -50,7 +49,7 @@ QFuture<StartupResult> Startup::run(const Inputs &inputs)
                            {QStringLiteral("sandboxed"), inputs.sandboxed}});
 
     // The folder is asked for in demo mode too; its answer is then unused.
-    return FolderGrant::pathFor(QStringLiteral("messages"))
+    return folders.pathFor(QStringLiteral("messages"))
         .then(qApp, [inputs](const std::optional<QString> &messagesFolder) {
             const bool demo = !inputs.demoDb.isEmpty();
             DatabaseService database(chooseDatabasePath(inputs, messagesFolder));

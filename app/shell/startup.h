@@ -1,16 +1,13 @@
 #pragma once
 
 #include "services/library/database_service.h"
+#include "services/platform/folder_grant.h"
 
 #include <QFuture>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-namespace embedding {
-class BinaryMessenger;
-}
 
 // What start-up hands to the launch of the application.
 struct StartupResult {
@@ -31,8 +28,9 @@ public:
 
     static Inputs inputsFromProcess();
 
-    // Completes on the UI thread once the database has been chosen and tried.
-    static QFuture<StartupResult> run(const Inputs &inputs);
+    // Completes on the UI thread once the database has been chosen and tried; the
+    // granted Messages folder is asked of folders.
+    static QFuture<StartupResult> run(const Inputs &inputs, const FolderGrant &folders);
 
     // Demo database first, then the command-line path, then the granted folder's
     // chat.db, then the home folder's.

@@ -6,6 +6,69 @@
 
 // Stable text keys that identify controls (each is its QML item's objectName), so
 // automation and view tests find a control again after a rebuild.
+
+// Fixed keys, each naming one control: (name, key). One list serves C++ and QML.
+#define LARKVAULT_FIXED_UI_KEYS(X) \
+    X(permissionOpenSettingsButton, "permission-open-settings-button") \
+    X(conversationsEmpty, "conversations-empty") \
+    X(searchField, "search-field") \
+    X(searchFieldBox, "search-field-box") \
+    X(searchClearButton, "search-clear-button") \
+    X(searchFilterClearAll, "search-filter-clear-all") \
+    X(searchHasAttachments, "search-has-attachments") \
+    X(searchAddFilter, "search-add-filter") \
+    X(searchFilterMenuInConversation, "search-filter-menu-in-conversation") \
+    X(searchFilterMenuFromPerson, "search-filter-menu-from-person") \
+    X(searchFilterMenuDateRange, "search-filter-menu-date-range") \
+    X(searchPeopleSection, "search-people-section") \
+    X(searchMessagesSection, "search-messages-section") \
+    X(searchNoResults, "search-no-results") \
+    X(searchAttachmentsNotReady, "search-attachments-not-ready") \
+    X(searchResultCurrent, "search-result-current") \
+    X(attachmentIndexStatus, "attachment-index-status") \
+    X(attachmentIndexDetails, "attachment-index-details") \
+    X(attachmentIndexClose, "attachment-index-close") \
+    X(attachmentIndexDetailsDone, "attachment-index-details-done") \
+    X(attachmentIndexReveal, "attachment-index-reveal") \
+    X(chatHeaderSubtitle, "chat-header-subtitle") \
+    X(sortToggle, "sort-toggle") \
+    X(attachmentReadingNotice, "attachment-reading-notice") \
+    X(messageTargetMissing, "message-target-missing") \
+    X(exportTxtButton, "export-txt-button") \
+    X(exportCsvButton, "export-csv-button") \
+    X(exportHtmlButton, "export-html-button") \
+    X(exportPdfButton, "export-pdf-button") \
+    X(exportProgressBanner, "export-progress-banner") \
+    X(openExportFolder, "open-export-folder") \
+    X(exportConfirmProceedButton, "export-confirm-proceed-button") \
+    X(exportConfirmWholeButton, "export-confirm-whole-button") \
+    X(exportConfirmCancelButton, "export-confirm-cancel-button") \
+    X(messageList, "message-list") \
+    X(messageListCentre, "message-list-centre") \
+    X(matchBar, "match-bar") \
+    X(matchNext, "match-next") \
+    X(matchPrevious, "match-previous") \
+    X(replyInMessagesMenuItem, "reply-in-messages-menu-item") \
+    X(replyInMessagesConfirmButton, "reply-in-messages-confirm-button") \
+    X(replyInMessagesCancelButton, "reply-in-messages-cancel-button") \
+    X(dateRangePopover, "date-range-popover") \
+    X(dateRangeFrom, "date-range-from") \
+    X(dateRangeTo, "date-range-to") \
+    X(dateRangeApply, "date-range-apply") \
+    X(dateRangeClear, "date-range-clear") \
+    X(dateRangeCalendar, "date-range-calendar") \
+    X(dateRangePrevMonth, "date-range-prev-month") \
+    X(dateRangeNextMonth, "date-range-next-month") \
+    X(activeRangeLabel, "active-range-label") \
+    X(reportProblemCopyButton, "report-problem-copy-button") \
+    X(permissionScreen, "permission-screen") \
+    X(homeScreen, "home-screen") \
+    X(conversationList, "conversation-list") \
+    X(selectConversation, "select-conversation") \
+    X(chatHeaderTitle, "chat-header-title") \
+    X(bubbleBox, "bubble-box") \
+    X(bubbleSender, "bubble-sender")
+
 namespace UiKeys {
 
 QString conversationTile(const QString &conversationKey);
@@ -18,72 +81,8 @@ QString messageBubble(qint64 rowid);
 QString dateRangePreset(const QString &presetName); // "all-time", "this-year", "last-12-months"
 QString dateRangeDay(const QDate &day);             // "date-range-day:2024-03-05"
 
-// Fixed keys, each naming one control.
-inline constexpr QLatin1StringView permissionOpenSettingsButton{"permission-open-settings-button"};
-
-inline constexpr QLatin1StringView conversationsEmpty{"conversations-empty"};
-
-inline constexpr QLatin1StringView searchField{"search-field"};
-inline constexpr QLatin1StringView searchFieldBox{"search-field-box"};
-inline constexpr QLatin1StringView searchClearButton{"search-clear-button"};
-inline constexpr QLatin1StringView searchFilterClearAll{"search-filter-clear-all"};
-inline constexpr QLatin1StringView searchHasAttachments{"search-has-attachments"};
-inline constexpr QLatin1StringView searchAddFilter{"search-add-filter"};
-
-inline constexpr QLatin1StringView searchFilterMenuInConversation{"search-filter-menu-in-conversation"};
-inline constexpr QLatin1StringView searchFilterMenuFromPerson{"search-filter-menu-from-person"};
-inline constexpr QLatin1StringView searchFilterMenuDateRange{"search-filter-menu-date-range"};
-
-inline constexpr QLatin1StringView searchPeopleSection{"search-people-section"};
-inline constexpr QLatin1StringView searchMessagesSection{"search-messages-section"};
-inline constexpr QLatin1StringView searchNoResults{"search-no-results"};
-inline constexpr QLatin1StringView searchAttachmentsNotReady{"search-attachments-not-ready"};
-inline constexpr QLatin1StringView searchResultCurrent{"search-result-current"};
-
-inline constexpr QLatin1StringView attachmentIndexStatus{"attachment-index-status"};
-inline constexpr QLatin1StringView attachmentIndexDetails{"attachment-index-details"};
-inline constexpr QLatin1StringView attachmentIndexClose{"attachment-index-close"};
-
-inline constexpr QLatin1StringView attachmentIndexDetailsDone{"attachment-index-details-done"};
-inline constexpr QLatin1StringView attachmentIndexReveal{"attachment-index-reveal"};
-
-inline constexpr QLatin1StringView chatHeaderSubtitle{"chat-header-subtitle"};
-inline constexpr QLatin1StringView sortToggle{"sort-toggle"};
-inline constexpr QLatin1StringView attachmentReadingNotice{"attachment-reading-notice"};
-inline constexpr QLatin1StringView messageTargetMissing{"message-target-missing"};
-
-inline constexpr QLatin1StringView exportTxtButton{"export-txt-button"};
-inline constexpr QLatin1StringView exportCsvButton{"export-csv-button"};
-inline constexpr QLatin1StringView exportHtmlButton{"export-html-button"};
-inline constexpr QLatin1StringView exportPdfButton{"export-pdf-button"};
-inline constexpr QLatin1StringView exportProgressBanner{"export-progress-banner"};
-inline constexpr QLatin1StringView openExportFolder{"open-export-folder"};
-
-inline constexpr QLatin1StringView exportConfirmProceedButton{"export-confirm-proceed-button"};
-inline constexpr QLatin1StringView exportConfirmWholeButton{"export-confirm-whole-button"};
-inline constexpr QLatin1StringView exportConfirmCancelButton{"export-confirm-cancel-button"};
-
-inline constexpr QLatin1StringView messageList{"message-list"};
-inline constexpr QLatin1StringView messageListCentre{"message-list-centre"};
-
-inline constexpr QLatin1StringView matchBar{"match-bar"};
-inline constexpr QLatin1StringView matchNext{"match-next"};
-inline constexpr QLatin1StringView matchPrevious{"match-previous"};
-
-inline constexpr QLatin1StringView replyInMessagesMenuItem{"reply-in-messages-menu-item"};
-inline constexpr QLatin1StringView replyInMessagesConfirmButton{"reply-in-messages-confirm-button"};
-inline constexpr QLatin1StringView replyInMessagesCancelButton{"reply-in-messages-cancel-button"};
-
-inline constexpr QLatin1StringView dateRangePopover{"date-range-popover"};
-inline constexpr QLatin1StringView dateRangeFrom{"date-range-from"};
-inline constexpr QLatin1StringView dateRangeTo{"date-range-to"};
-inline constexpr QLatin1StringView dateRangeApply{"date-range-apply"};
-inline constexpr QLatin1StringView dateRangeClear{"date-range-clear"};
-inline constexpr QLatin1StringView dateRangeCalendar{"date-range-calendar"};
-inline constexpr QLatin1StringView dateRangePrevMonth{"date-range-prev-month"};
-inline constexpr QLatin1StringView dateRangeNextMonth{"date-range-next-month"};
-inline constexpr QLatin1StringView activeRangeLabel{"active-range-label"};
-
-inline constexpr QLatin1StringView reportProblemCopyButton{"report-problem-copy-button"};
+#define LARKVAULT_DECLARE_UI_KEY(name, key) inline constexpr QLatin1StringView name{key};
+LARKVAULT_FIXED_UI_KEYS(LARKVAULT_DECLARE_UI_KEY)
+#undef LARKVAULT_DECLARE_UI_KEY
 
 } // namespace UiKeys

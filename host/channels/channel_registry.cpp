@@ -22,13 +22,21 @@ void install(embedding::BinaryMessenger *messenger, const char *name, Channel *c
         });
 }
 
+std::optional<QString> grantsFolder()
+{
+    const auto data = embedding::AppFolders::dataDir();
+    if (!data)
+        return std::nullopt;
+    return *data + QStringLiteral("/grants");
+}
+
 } // namespace
 
 ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPicker picker)
-    : emoji_(std::make_unique<EmojiChannel>()),
+    : messenger_(messenger),
+      emoji_(std::make_unique<EmojiChannel>()),
       vision_(std::make_unique<VisionChannel>()),
-      grant_(std::make_unique<GrantChannel>(
-          embedding::AppFolders::dataDir() + QStringLiteral("/grants"), std::move(picker))),
+      grant_(std::make_unique<GrantChannel>(grantsFolder(), std::move(picker))),
       contacts_(std::make_unique<ContactsChannel>(ContactsChannel::defaultFolder()))
 {
     install(messenger, kEmoji, emoji_.get());
@@ -37,4 +45,14 @@ ChannelRegistry::ChannelRegistry(embedding::BinaryMessenger *messenger, FolderPi
     install(messenger, kContacts, contacts_.get());
 }
 
-ChannelRegistry::~ChannelRegistry() = default;
+ChannelRegistry::~ChannelRegistry()
+{
+    // The handlers point at the channels below, which go next.
+    for (const char *name : {kEmoji, kVision, kGrant, kContacts})
+        MethodChannel(messenger_, QString::fromLatin1(name)).setMethodCallHandler(nullptr);
+}
+
+void ChannelRegistry::close()
+{
+    vision_->close();
+}

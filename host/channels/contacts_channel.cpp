@@ -1,5 +1,6 @@
 #include "contacts_channel.h"
 
+#include "app_folders.h"
 #include "main_thread_reply.h"
 #include "vcard_reader.h"
 
@@ -75,16 +76,14 @@ QString authorisationOf(const QString &folder)
 
 } // namespace
 
-ContactsChannel::ContactsChannel(QString folder) : folder_(std::move(folder)) {}
+ContactsChannel::ContactsChannel(const std::optional<QString> &folder) : folder_(folder.value_or(QString())) {}
 
-QString ContactsChannel::defaultFolder()
+std::optional<QString> ContactsChannel::defaultFolder()
 {
-    // XDG asks that relative values be ignored.
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString base = !dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)
-        ? dataHome
-        : QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/contacts");
+    const auto dataHome = embedding::AppFolders::dataHome();
+    if (!dataHome)
+        return std::nullopt;
+    return *dataHome + QStringLiteral("/contacts");
 }
 
 void ContactsChannel::handle(const embedding::MethodCall &call,

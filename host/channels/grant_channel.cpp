@@ -1,5 +1,6 @@
 #include "grant_channel.h"
 
+#include "app_folders.h"
 #include "channel_arguments.h"
 
 #include <QDir>
@@ -9,31 +10,29 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <pwd.h>
-#include <unistd.h>
 
 using embedding::EncodableValue;
 
-GrantChannel::GrantChannel(QString grantsDir, FolderPicker picker)
+GrantChannel::GrantChannel(std::optional<QString> grantsDir, FolderPicker picker)
     : grantsDir_(std::move(grantsDir)), picker_(std::move(picker))
 {
 }
 
-QString GrantChannel::realHome()
+std::optional<QString> GrantChannel::realHome()
 {
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return QString::fromLocal8Bit(entry->pw_dir);
-    return QDir::homePath();
+    if (auto account = embedding::AppFolders::accountHome())
+        return account;
+    return embedding::AppFolders::home();
 }
 
 std::optional<QString> GrantChannel::bookmarkPath(const QString &name) const
 {
     // The name becomes a file name: only plain names, never a path of the caller's.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (!plainName.match(name).hasMatch())
+    if (!grantsDir_ || !plainName.match(name).hasMatch())
         return std::nullopt;
-    QDir().mkpath(grantsDir_);
-    return grantsDir_ + QLatin1Char('/') + name + QStringLiteral(".bookmark");
+    QDir().mkpath(*grantsDir_);
+    return *grantsDir_ + QLatin1Char('/') + name + QStringLiteral(".bookmark");
 }
 
 EncodableValue GrantChannel::resolve(const QString &name)
@@ -102,7 +101,8 @@ void GrantChannel::handle(const embedding::MethodCall &call,
                           const embedding::MethodResultReply &reply)
 {
     if (call.method == QLatin1String("realHome")) {
-        reply.success(realHome());
+        const auto home = realHome();
+        reply.success(home ? EncodableValue(*home) : EncodableValue());
         return;
     }
     const auto name = textArgument(call.arguments, "name");

@@ -7,16 +7,20 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // "com.larkvault.app/grant": the user's real home folder and folders granted under
 // short names. A grant is a bookmark file holding the folder's path; the grants
 // in use stay active for the rest of the process.
 class GrantChannel {
 public:
-    GrantChannel(QString grantsDir, FolderPicker picker);
+    // Without a grants folder (no home folder) nothing can be granted.
+    GrantChannel(std::optional<QString> grantsDir, FolderPicker picker);
 
     void handle(const embedding::MethodCall &call, const embedding::MethodResultReply &reply);
 
-    static QString realHome();
+    // The account's home folder, else the home folder of the environment.
+    static std::optional<QString> realHome();
 
 private:
     std::optional<QString> bookmarkPath(const QString &name) const;
@@ -26,7 +30,7 @@ private:
                  const embedding::MethodResultReply &reply);
     embedding::EncodableValue saveGrant(const QString &name, const QString &folder);
 
-    QString grantsDir_;
+    std::optional<QString> grantsDir_;
     FolderPicker picker_;
     QHash<QString, QString> active_; // grants in use by this process
     QObject context_;                // ends deferred requests with the channel

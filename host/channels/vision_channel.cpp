@@ -51,6 +51,11 @@ VisionChannel::VisionChannel()
 
 VisionChannel::~VisionChannel()
 {
+    close();
+}
+
+void VisionChannel::close()
+{
     closing_ = true;
     pool_.clear();
 }

@@ -12,9 +12,12 @@
 class VisionChannel {
 public:
     VisionChannel();
+    // Closes, then waits for the work already running.
+    ~VisionChannel();
+
     // Drops the calls still waiting and stops long PDFs after their current
     // page, so that quitting does not wait for them.
-    ~VisionChannel();
+    void close();
 
     void handle(const embedding::MethodCall &call, const embedding::MethodResultReply &reply);
 

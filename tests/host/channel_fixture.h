@@ -34,9 +34,15 @@ protected:
     // A new registry, as in a new run of the host: nothing active carries over.
     void restartHost()
     {
-        registry_.reset();
+        stopHost();
         startHost();
     }
+
+    // The registry goes, as when the host quits; the messenger stays.
+    void stopHost() { registry_.reset(); }
+
+    embedding::LocalMessenger &messenger() { return messenger_; }
+    ChannelRegistry &registry() { return *registry_; }
 
     QFuture<embedding::MethodResult> send(const char *channel, const QString &method,
                                           const embedding::EncodableValue &arguments = {})

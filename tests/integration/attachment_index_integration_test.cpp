@@ -149,7 +149,7 @@ TEST_F(AttachmentIndexIntegrationTest, IndexesEveryKindAsTheGeneratorIntended)
     SQLite::Statement inMessages(chat, "SELECT COUNT(*) FROM message WHERE text LIKE '%Attendees%'");
     ASSERT_TRUE(inMessages.executeStep());
     ASSERT_EQ(inMessages.getColumn(0).getInt(), 0);
-    QFuture<QList<AttachmentFileMatch>> found = AttachmentSearch(index).find(QStringLiteral("attendees"));
+    QFuture<QList<AttachmentFileMatch>> found = AttachmentSearch(index).find(SearchQuery::parse("attendees"));
     ASSERT_TRUE(waitFor(found));
     ASSERT_FALSE(found.result().isEmpty());
     EXPECT_EQ(found.result().first().source, AttachmentTextSource::docx);

@@ -132,7 +132,8 @@ MessageSpec &MessageSpec::service(const QString &service)
     return *this;
 }
 
-ChatDbFixture::ChatDbFixture()
+ChatDbFixture::ChatDbFixture(QString messagesFolderBelowRoot)
+    : messagesFolderBelowRoot_(std::move(messagesFolderBelowRoot))
 {
     if (!dir_.isValid() || !QDir().mkpath(messagesFolder()))
         return;
@@ -150,12 +151,12 @@ QString ChatDbFixture::root() const
 
 QString ChatDbFixture::databasePath() const
 {
-    return chatdb::LibraryLayout{root()}.database();
+    return messagesFolder() + QStringLiteral("/chat.db");
 }
 
 QString ChatDbFixture::messagesFolder() const
 {
-    return chatdb::LibraryLayout{root()}.messagesFolder();
+    return root() + QLatin1Char('/') + messagesFolderBelowRoot_;
 }
 
 QString ChatDbFixture::addressBookFolder() const
@@ -197,7 +198,7 @@ AddedAttachment ChatDbFixture::addAttachment(qint64 message, const AttachmentSpe
 {
     const QString guid = chatdb::ChatDbWriter::stableGuid("fixture-attachment", ++attachments_);
     const chatdb::AttachmentLocation location = chatdb::attachmentLocation(guid, attachment.fileName);
-    const QString path = chatdb::LibraryLayout{root()}.fileFor(location.storedFilename);
+    const QString path = messagesFolder() + QLatin1Char('/') + location.relativePath;
     if (attachment.contents && QDir().mkpath(QFileInfo(path).absolutePath())) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))

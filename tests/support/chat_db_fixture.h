@@ -61,11 +61,12 @@ struct AddedAttachment {
 };
 
 // An empty Messages library with the real schema in a temporary folder, to which a test
-// adds exactly the rows it needs. The database is <root>/Library/Messages/chat.db, so
-// stored attachment names resolve against its folder, and against HOME set to root().
+// adds exactly the rows it needs. The database is <root>/Library/Messages/chat.db unless
+// another folder below the root is given (a copied library); attachment files go into
+// the database's folder, where stored "~/Library/Messages/…" names point.
 class ChatDbFixture {
 public:
-    ChatDbFixture();
+    explicit ChatDbFixture(QString messagesFolderBelowRoot = QStringLiteral("Library/Messages"));
     ~ChatDbFixture();
 
     bool isValid() const { return writer_ != nullptr; }
@@ -97,6 +98,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString messagesFolderBelowRoot_;
     std::unique_ptr<chatdb::ChatDbWriter> writer_;
     int attachments_ = 0;
 };

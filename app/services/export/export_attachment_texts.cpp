@@ -84,7 +84,7 @@ std::optional<QString> ExportAttachmentTexts::summaryNote() const
     const std::pair<IndexState, const char *> others[] = {
         {IndexState::unreadable, " could not be opened"},
         {IndexState::passwordProtected, " needs a password"},
-        {IndexState::missing, " not on this Mac"},
+        {IndexState::missing, " not on this computer"},
         {IndexState::pending, " not read yet"},
         {IndexState::unsupported, " a kind the app does not read"},
     };

@@ -2,7 +2,6 @@
 
 #include "app_folders.h"
 #include "services/platform/desktop_tools.h"
-#include "services/platform/folder_grant.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,9 +14,10 @@ namespace {
 
 std::optional<QString> storePath()
 {
-    if (!qEnvironmentVariableIsSet("HOME"))
+    const auto data = embedding::AppFolders::dataDir();
+    if (!qEnvironmentVariableIsSet("HOME") || !data)
         return std::nullopt;
-    return embedding::AppFolders::dataDir() + QStringLiteral("/recent-exports");
+    return *data + QStringLiteral("/recent-exports");
 }
 
 QStringList readStore()
@@ -114,13 +114,13 @@ QString ExportLocation::refusedText()
                           "exactly as they are. Choose another folder, such as Documents or Desktop.");
 }
 
-SaveLocationChooser ExportLocation::dialogChooser(SaveDialog dialog)
+SaveLocationChooser ExportLocation::dialogChooser(SaveDialog dialog, FolderGrant folders)
 {
-    return [dialog](const FileTypeGroup &group, const QString &suggestedName) {
-        return FolderGrant::realHome()
+    return [dialog, folders](const FileTypeGroup &group, const QString &suggestedName) {
+        return folders.realHome()
             .then(qApp,
-                  [dialog, group, suggestedName](const std::optional<QString> &home) {
-                      return FolderGrant::resolve(QStringLiteral("messages"))
+                  [dialog, folders, group, suggestedName](const std::optional<QString> &home) {
+                      return folders.resolve(QStringLiteral("messages"))
                           .then(qApp,
                                 [dialog, group, suggestedName, home](const std::optional<QString> &granted) {
                                     const std::optional<QString> documents =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/platform/folder_grant.h"
+
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -38,8 +40,8 @@ public:
     static QString refusedText();
 
     // The save dialog opened in the Documents folder; refuses the Messages folder
-    // under the real home and the granted Messages folder.
-    static SaveLocationChooser dialogChooser(SaveDialog dialog);
+    // under the real home and the granted Messages folder, both asked of folders.
+    static SaveLocationChooser dialogChooser(SaveDialog dialog, FolderGrant folders);
     // A path given in advance (the command line); refuses it inside messagesFolder.
     static SaveLocationChooser fixedChooser(QString path, QString messagesFolder);
 

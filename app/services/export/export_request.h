@@ -21,6 +21,7 @@ struct ExportRequest {
     std::optional<QDateTime> dateFrom{};
     QList<Message> messages{};  // in export order
     QStringList participants{}; // identities; the PDF lists them
+    QDateTime exportedAt{};     // when the export started
 
     QSet<qint64> messageRowIds() const
     {
@@ -36,20 +37,23 @@ struct ExportRequest {
 // writer's worker thread.
 using ExportProgress = std::function<void(int done, int total)>;
 
-// How a writer's run ended. Writers never throw: failures come back here.
+// How a writer's or a whole export's run ended. Neither throws: failures come back here.
 struct ExportResult {
     enum class Status { saved, cancelled, refused, failed };
     Status status = Status::cancelled;
-    QString path{};  // saved
-    QString error{}; // refused or failed: the text to show
+    QString path{};      // saved
+    QString error{};     // refused or failed: the text to show
+    QString errorType{}; // failed: the kind of error, as the diagnostics log names it
+    int messages = 0;    // how many the export held; set by the export job
 
-    static ExportResult saved(QString path) { return {Status::saved, std::move(path), {}}; }
+    static ExportResult saved(QString path) { return {.status = Status::saved, .path = std::move(path)}; }
     static ExportResult cancelled() { return {}; }
-    static ExportResult refused(QString text) { return {Status::refused, {}, std::move(text)}; }
-    static ExportResult failed(QString error) { return {Status::failed, {}, std::move(error)}; }
-
-    std::optional<QString> savedPath() const
+    static ExportResult refused(QString text)
     {
-        return status == Status::saved ? std::optional<QString>(path) : std::nullopt;
+        return {.status = Status::refused, .error = std::move(text)};
+    }
+    static ExportResult failed(QString error, QString errorType)
+    {
+        return {.status = Status::failed, .error = std::move(error), .errorType = std::move(errorType)};
     }
 };

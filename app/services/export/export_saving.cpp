@@ -1,5 +1,6 @@
 #include "services/export/export_saving.h"
 
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/export/export_formatting.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ ExportResult writeStreamed(const QString &path, const ExportSaving::Writer &writ
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
     DocumentOutput output([&file](QByteArrayView utf8) {
         if (file.write(utf8.data(), utf8.size()) != utf8.size())
             throw WriteFailed{};
@@ -26,13 +27,14 @@ ExportResult writeStreamed(const QString &path, const ExportSaving::Writer &writ
         write(output);
         output.finish();
     } catch (const WriteFailed &) {
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
     } catch (const std::exception &error) {
         return ExportResult::failed(
-            ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what())));
+            ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what())),
+            LoggedError::from(error).typeName);
     }
     if (!file.commit())
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
     return ExportResult::saved(path);
 }
 

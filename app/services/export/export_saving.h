@@ -19,6 +19,9 @@ public:
     // Writes the whole document; may throw.
     using Writer = std::function<void(DocumentOutput &)>;
 
+    // The error type of a document that could not be written to its file.
+    static inline const QString kWriteFailure = QStringLiteral("FileWriteError");
+
     // Offers the conversation's suggested file name with the group's extension.
     static QFuture<ExportResult> chooseThenWrite(Writer write, const FileTypeGroup &group,
                                                  const ExportRequest &request,

@@ -1,12 +1,13 @@
 #include "services/export/pdf_export_service.h"
 
-#include "services/platform/emoji_images.h"
+#include "services/diagnostics/diagnostics_log.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
-#include "services/platform/image_utils.h"
 #include "services/export/pdf_emoji.h"
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/pdf_flow_document.h"
+#include "services/platform/emoji_images.h"
+#include "services/platform/image_utils.h"
 #include "services/platform/picture_decoding.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,13 @@ struct DocumentTexts {
     QStringList all() const { return QStringList{title, metadata} + mayHoldEmoji; }
 };
 
-DocumentTexts documentTexts(const ExportRequest &request, const QDateTime &exportedAt)
+DocumentTexts documentTexts(const ExportRequest &request)
 {
     DocumentTexts texts{
         .title = Helpers::documentTitle(request.handleId, request.displayName),
         .metadata =
             Helpers::buildMetadataFor(request.texts, request.displayName, request.dateTo, request.dateFrom,
-                                      request.messages, request.participants, exportedAt),
+                                      request.messages, request.participants, request.exportedAt),
     };
     for (int i = 0; i < request.messages.size(); ++i) {
         const MessageTexts drawn = messageTexts(request, i);
@@ -114,7 +115,7 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
     QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -137,11 +138,11 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
     QString error;
     if (!document.paint(&error)) {
         qWarning().noquote() << "PDF SAVE FAILED: " + error;
-        return ExportResult::failed(ExportSaving::describe("could not write the PDF", error));
+        return ExportResult::failed(ExportSaving::describe("could not write the PDF", error), ExportSaving::kWriteFailure);
     }
     if (!file.commit()) {
         qWarning().noquote() << "PDF SAVE FAILED: " + file.errorString();
-        return ExportResult::failed(ExportSaving::writeFailure(file.error()));
+        return ExportResult::failed(ExportSaving::writeFailure(file.error()), ExportSaving::kWriteFailure);
     }
     qDebug().noquote() << "PDF: saved " + QString::number(QFileInfo(path).size()) + " bytes";
     return ExportResult::saved(path);
@@ -156,7 +157,8 @@ ExportResult writeGuarded(const ExportRequest &request, const DocumentTexts &tex
     } catch (const std::exception &error) {
         qWarning().noquote() << "PDF SAVE FAILED: " + QString::fromLocal8Bit(error.what());
         return ExportResult::failed(
-            ExportSaving::describe("could not build the PDF", QString::fromLocal8Bit(error.what())));
+            ExportSaving::describe("could not build the PDF", QString::fromLocal8Bit(error.what())),
+            LoggedError::from(error).typeName);
     }
 }
 
@@ -165,31 +167,31 @@ ExportResult writeGuarded(const ExportRequest &request, const DocumentTexts &tex
 QFuture<ExportResult> PdfExportService::exportConversation(const ExportRequest &request,
                                                            const ExportProgress &progress,
                                                            const SaveLocationChooser &choose,
-                                                           const QDateTime &exportedAt)
+                                                           std::shared_ptr<EmojiImages> emoji)
 {
     const FileTypeGroup group{QStringLiteral("PDF files"), {QStringLiteral("pdf")}};
     const QString suggested = ExportSaving::suggestedName(request, group);
     return choose(group, suggested)
         .then(qApp,
-              [request, progress, exportedAt](const SaveLocation &location) -> QFuture<ExportResult> {
+              [request, progress, emoji](const SaveLocation &location) -> QFuture<ExportResult> {
                   if (location.kind == SaveLocation::Kind::cancelled)
                       return QtFuture::makeReadyFuture(ExportResult::cancelled());
                   if (location.kind == SaveLocation::Kind::refused)
                       return QtFuture::makeReadyFuture(ExportResult::refused(ExportLocation::refusedText()));
                   const QString fontFamily = PdfStyles::loadFontFamily();
-                  return QtConcurrent::run(documentTexts, request, exportedAt)
-                      .then(
-                          qApp,
-                          [request, progress, fontFamily, path = location.path](const DocumentTexts &texts) {
-                              return EmojiImages::prepare(texts.all())
-                                  .then(qApp,
-                                        [request, progress, fontFamily, path,
-                                         texts](const EmojiImageMap &emoji) {
-                                            return QtConcurrent::run(writeGuarded, request, texts, emoji,
-                                                                     fontFamily, progress, path);
-                                        })
-                                  .unwrap();
-                          })
+                  return QtConcurrent::run(documentTexts, request)
+                      .then(qApp,
+                            [request, progress, fontFamily, emoji,
+                             path = location.path](const DocumentTexts &texts) {
+                                return emoji->prepare(texts.all())
+                                    .then(qApp,
+                                          [request, progress, fontFamily, path,
+                                           texts](const EmojiImageMap &emoji) {
+                                              return QtConcurrent::run(writeGuarded, request, texts, emoji,
+                                                                       fontFamily, progress, path);
+                                          })
+                                    .unwrap();
+                            })
                       .unwrap();
               })
         .unwrap();

@@ -3,8 +3,11 @@
 #include "services/export/export_location.h"
 #include "services/export/export_request.h"
 
-#include <QDateTime>
 #include <QFuture>
+
+#include <memory>
+
+class EmojiImages;
 
 // A conversation as a paginated A4 PDF: the title and metadata box, then each
 // message as a tinted block with a numbered heading, its picture and its text, emoji
@@ -12,11 +15,11 @@
 class PdfExportService {
 public:
     // Asks where to save first ("PDF files", .pdf); nothing is built when the user
-    // cancels. The emoji are fetched on the UI thread, the document is laid out and
-    // written on a worker (progress per message). exportedAt is the metadata's
-    // export date.
-    static QFuture<ExportResult>
-    exportConversation(const ExportRequest &request, const ExportProgress &progress,
-                       const SaveLocationChooser &choose,
-                       const QDateTime &exportedAt = QDateTime::currentDateTime());
+    // cancels. The emoji are drawn by emoji on the UI thread, the document is laid out
+    // and written on a worker (progress per message). The request's exportedAt is the
+    // metadata's export date.
+    static QFuture<ExportResult> exportConversation(const ExportRequest &request,
+                                                    const ExportProgress &progress,
+                                                    const SaveLocationChooser &choose,
+                                                    std::shared_ptr<EmojiImages> emoji);
 };

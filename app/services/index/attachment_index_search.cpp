@@ -61,9 +61,8 @@ QString AttachmentIndexService::normaliseForAttachments(const QString &text)
     return normalised;
 }
 
-QFuture<QList<AttachmentHit>> AttachmentIndexService::search(const QString &queryText) const
+QFuture<QList<AttachmentHit>> AttachmentIndexService::search(const SearchQuery &query) const
 {
-    const SearchQuery query = SearchQuery::parse(queryText);
     QStringList words;
     for (const QString &word : query.words())
         words += piecesOf(word);

@@ -58,6 +58,21 @@ struct SavedRow {
     std::optional<QString> hash; // absent keeps the stored fingerprint
 };
 
+// One huge text must not make its whole batch fail ("string or blob too big").
+QString storable(const QString &text)
+{
+    if (text.size() * 3 <= AttachmentIndexService::kStoredTextBytes)
+        return text;
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= AttachmentIndexService::kStoredTextBytes)
+        return text;
+    // Back up to the lead byte of the character that crosses the limit.
+    qsizetype cut = AttachmentIndexService::kStoredTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(utf8.first(cut));
+}
+
 QList<PendingAttachment> pendingRows(SQLite::Statement &query)
 {
     QList<PendingAttachment> rows;
@@ -76,7 +91,8 @@ void AttachmentIndexService::forDatabase(const QString &messagesDbPath)
 
 QString AttachmentIndexService::path() const
 {
-    return embedding::AppFolders::dataDir() + QLatin1Char('/') + fileName_;
+    const auto data = embedding::AppFolders::dataDir();
+    return data ? *data + QLatin1Char('/') + fileName_ : QString();
 }
 
 void AttachmentIndexService::deleteIndex() const
@@ -170,7 +186,7 @@ QFuture<void> AttachmentIndexService::saveBatch(const ReadOutcomes &outcomes, co
     for (const auto &[rowId, outcome] : outcomes) {
         SavedRow row{rowId, storedStateOf(outcome.kind), {}, {}, {}, {}};
         if (outcome.text) {
-            row.text = outcome.text->text;
+            row.text = storable(outcome.text->text);
             row.source = nameOf(outcome.text->source);
             row.confidence = outcome.text->confidence;
         }

@@ -3,6 +3,7 @@
 #include "models/attachment_index_rows.h"
 #include "models/attachment_read_outcome.h"
 #include "models/attachment_record.h"
+#include "models/search_query.h"
 #include "models/attachment_summary.h"
 #include "models/exported_attachment.h"
 #include "models/index_progress.h"
@@ -46,12 +47,15 @@ public:
     static constexpr int kUnfingerprintedLimit = 200;
     static constexpr int kIdsPerStatement = 500;
     static constexpr int kSearchRowLimit = 2000;
+    // The most text stored for one attachment, in UTF-8 bytes; longer texts are cut.
+    static constexpr qsizetype kStoredTextBytes = qsizetype(1) << 20;
     // How long a connection waits for another one's lock before failing.
     static constexpr int kBusyTimeoutMs = 10000;
 
     // Names the index file after the Messages database path.
     void forDatabase(const QString &messagesDbPath);
-    // The data folder, "/attachment-index-", 16 hex digits of the path's SHA-256, ".db".
+    // The data folder, "/attachment-index-", 16 hex digits of the path's SHA-256, ".db";
+    // empty when there is no data folder (no home folder), which fails every operation.
     QString path() const;
     // Removes the index file, without opening it.
     void deleteIndex() const;
@@ -60,7 +64,8 @@ public:
     // Up to 25 pending rows, newest attachment first.
     QFuture<QList<PendingAttachment>> pendingBatch() const;
     // One transaction: every outcome is stored, or none. Rows without a hash entry
-    // keep their fingerprint; an entry without value stores "".
+    // keep their fingerprint; an entry without value stores "". Texts past
+    // kStoredTextBytes are cut at the last whole character.
     QFuture<void> saveBatch(const ReadOutcomes &outcomes, const Fingerprints &hashes) const;
     // Up to 200 read rows without a fingerprint.
     QFuture<QList<PendingAttachment>> unfingerprinted() const;
@@ -75,7 +80,7 @@ public:
 
     // Full-text search with quoted phrases tested literally. Never fails for a bad
     // query (the answer is then empty), only for an unusable index.
-    QFuture<QList<AttachmentHit>> search(const QString &queryText) const;
+    QFuture<QList<AttachmentHit>> search(const SearchQuery &query) const;
 
     // Lower case, dashes as "-", trailing white space and full stops removed.
     static QString normaliseForAttachments(const QString &text);

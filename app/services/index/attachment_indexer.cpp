@@ -13,6 +13,7 @@
 #include <QPromise>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -30,20 +31,23 @@ bool isIndexUnusable(const std::exception_ptr &error)
 }
 
 // Continues on the application's thread with the future's value, or with its error.
+// Qt skips continuations of work cancelled without a result (cut off by quitting),
+// so such a cancellation becomes an error first.
 template <typename T, typename Next, typename Fail> void after(QFuture<T> future, Next next, Fail fail)
 {
-    future.then(QCoreApplication::instance(), [next, fail](QFuture<T> done) {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                done.waitForFinished();
-                next();
-            } else {
-                next(done.result());
+    future.onCanceled([]() -> T { throw std::runtime_error("the work was cancelled"); })
+        .then(QCoreApplication::instance(), [next, fail](QFuture<T> done) {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    next();
+                } else {
+                    next(done.result());
+                }
+            } catch (...) {
+                fail(CaughtError::unwrapped(std::current_exception()));
             }
-        } catch (...) {
-            fail(CaughtError::unwrapped(std::current_exception()));
-        }
-    });
+        });
 }
 
 bool countsAsFailure(AttachmentReadKind kind)
@@ -55,6 +59,16 @@ bool countsAsFailure(AttachmentReadKind kind)
 bool isHashed(AttachmentReadKind kind)
 {
     return kind != AttachmentReadKind::missing && kind != AttachmentReadKind::unsupported;
+}
+
+// Recognition can take minutes for one file; such work is saved before the next file.
+bool tookRecognition(const AttachmentReadOutcome &outcome)
+{
+    if (!outcome.text)
+        return false;
+    const AttachmentTextSource source = outcome.text->source;
+    return source == AttachmentTextSource::imageOcr || source == AttachmentTextSource::pdfOcr
+        || source == AttachmentTextSource::pdfMixed;
 }
 
 // The state of one run; kept alive by the continuations that are waiting.
@@ -122,7 +136,7 @@ private:
     void nextBatch()
     {
         if (stopRequested()) {
-            finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr});
+            stopped();
             return;
         }
         const auto self = shared_from_this();
@@ -134,25 +148,39 @@ private:
                     return;
                 }
                 self->batch_ = batch;
-                self->outcomes_.clear();
-                self->batchClock_.start();
+                self->position_ = 0;
                 self->readNext();
             },
             failure());
     }
 
+    // Outcomes are saved at the end of the batch, or at once after recognition work.
     void readNext()
     {
-        if (outcomes_.size() == static_cast<size_t>(batch_.size())) {
-            readingMs_ += static_cast<double>(batchClock_.nsecsElapsed()) / 1e6;
-            hashAndSave();
+        // Asked before every file too, so that quitting does not wait for a whole
+        // batch. What the batch read so far and did not save stays pending: its last
+        // read may have been cut short by the host shutting down.
+        if (stopRequested()) {
+            stopped();
             return;
         }
-        const PendingAttachment attachment = batch_[static_cast<qsizetype>(outcomes_.size())];
+        if (position_ == batch_.size()) {
+            if (outcomes_.empty())
+                nextBatch();
+            else
+                hashAndSave();
+            return;
+        }
+        const PendingAttachment attachment = batch_[position_++];
         const auto self = shared_from_this();
+        readClock_.start();
         const auto store = [self, attachment](const AttachmentReadOutcome &outcome) {
+            self->readingMs_ += static_cast<double>(self->readClock_.nsecsElapsed()) / 1e6;
             self->outcomes_[attachment.attachmentRowId] = outcome;
-            self->readNext();
+            if (tookRecognition(outcome))
+                self->hashAndSave();
+            else
+                self->readNext();
         };
         const auto readerFailed = [store](const std::exception_ptr &error) {
             qWarning().noquote() << "AttachmentIndexer: reader failed:" << CaughtError::logged(error).typeName;
@@ -170,20 +198,22 @@ private:
 
     void hashAndSave()
     {
-        QStringList paths;
+        QList<PendingAttachment> hashed;
         for (const PendingAttachment &attachment : batch_) {
-            if (isHashed(outcomes_.at(attachment.attachmentRowId).kind))
-                paths.append(attachment.path);
+            const auto outcome = outcomes_.find(attachment.attachmentRowId);
+            if (outcome != outcomes_.end() && isHashed(outcome->second.kind))
+                hashed.append(attachment);
         }
+        QStringList paths;
+        for (const PendingAttachment &attachment : hashed)
+            paths.append(attachment.path);
         const auto self = shared_from_this();
         after(
             ContentHash::ofFiles(paths),
-            [self](const ContentHash::Fingerprints &byPath) {
+            [self, hashed](const ContentHash::Fingerprints &byPath) {
                 Fingerprints hashes;
-                for (const PendingAttachment &attachment : self->batch_) {
-                    if (isHashed(self->outcomes_.at(attachment.attachmentRowId).kind))
-                        hashes[attachment.attachmentRowId] = byPath.at(attachment.path);
-                }
+                for (const PendingAttachment &attachment : hashed)
+                    hashes[attachment.attachmentRowId] = byPath.at(attachment.path);
                 after(
                     self->index_.saveBatch(self->outcomes_, hashes), [self] { self->batchSaved(); },
                     self->failure());
@@ -197,12 +227,15 @@ private:
             ++read_;
             if (countsAsFailure(outcome.kind))
                 ++failed_;
+            if (outcome.pagesNotRead > 0)
+                ++partlyRead_;
         }
+        outcomes_.clear();
         guarded([&] {
             if (onBatch_)
                 onBatch_({toReadAtStart_ - pendingAtStart_ + read_, toReadAtStart_, pendingAtStart_ - read_,
                           readingMs_ / read_});
-            nextBatch();
+            readNext();
         });
     }
 
@@ -252,18 +285,20 @@ private:
 
     bool stopRequested() const { return shouldStop_ && shouldStop_(); }
 
-    void completed() { finish({true, false, first_, read_, failed_, elapsed(), rebuilt_, nullptr}); }
+    void completed() { finish({true, false, first_, read_, failed_, elapsed(), rebuilt_, nullptr, partlyRead_}); }
+
+    void stopped() { finish({false, true, first_, read_, failed_, elapsed(), rebuilt_, nullptr, partlyRead_}); }
 
     void startFailed(const std::exception_ptr &error)
     {
         qWarning().noquote() << "AttachmentIndexer: could not start:" << CaughtError::text(error);
-        finish({false, false, false, 0, 0, elapsed(), false, error});
+        finish({false, false, false, 0, 0, elapsed(), false, error, 0});
     }
 
     void runFailed(const std::exception_ptr &error)
     {
         qWarning().noquote() << "AttachmentIndexer: run failed:" << CaughtError::text(error);
-        finish({false, false, first_, 0, 0, elapsed(), false, error});
+        finish({false, false, first_, 0, 0, elapsed(), false, error, 0});
     }
 
     std::function<void(const std::exception_ptr &)> failure()
@@ -308,11 +343,13 @@ private:
     int toReadAtStart_ = 0;  // C
     int read_ = 0;           // R
     int failed_ = 0;         // F
+    int partlyRead_ = 0;
     double readingMs_ = 0;   // T
 
     QList<PendingAttachment> batch_;
-    ReadOutcomes outcomes_;
-    QElapsedTimer batchClock_;
+    qsizetype position_ = 0; // the next one of batch_ to read
+    ReadOutcomes outcomes_;  // read, not yet saved
+    QElapsedTimer readClock_;
 };
 
 } // namespace

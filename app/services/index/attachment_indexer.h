@@ -10,7 +10,7 @@
 #include <exception>
 #include <functional>
 
-// After every saved batch of a run.
+// After every save of a run: at a batch's end, and after each file read by recognition.
 struct IndexBatchProgress {
     int done = 0;
     int toRead = 0;
@@ -27,12 +27,14 @@ struct IndexRunReport {
     std::chrono::milliseconds ms{0};
     bool rebuilt = false; // the index was unusable and was made afresh
     std::exception_ptr error; // what ended the run early; null otherwise
+    int partlyRead = 0;       // read, but with pages past the recognition limit left unread
 };
 
 // One indexing run: sync the index with the library's attachments, read the pending
-// ones in batches (newest first), store them with their fingerprints, mark the first
-// pass, then fingerprint rows that still lack one. Runs on the application's event
-// loop with the database and hashing work on workers; files are read one at a time.
+// ones in batches (newest first), store them with their fingerprints (a file read by
+// recognition at once, the others at the batch's end), mark the first pass, then
+// fingerprint rows that still lack one. Runs on the application's event loop with the
+// database and hashing work on workers; files are read one at a time.
 class AttachmentIndexer {
 public:
     using Listing = std::function<QFuture<QList<AttachmentRecord>>()>;

@@ -137,9 +137,8 @@ QFuture<AttachmentSearchReadiness> AttachmentSearch::readiness() const
     });
 }
 
-QFuture<QList<AttachmentFileMatch>> AttachmentSearch::find(const QString &queryText) const
+QFuture<QList<AttachmentFileMatch>> AttachmentSearch::find(const SearchQuery &query) const
 {
-    const SearchQuery query = SearchQuery::parse(queryText);
     if (query.isEmpty())
         return QtFuture::makeReadyFuture(QList<AttachmentFileMatch>());
     QStringList needles;
@@ -148,5 +147,5 @@ QFuture<QList<AttachmentFileMatch>> AttachmentSearch::find(const QString &queryT
         if (!n.isEmpty())
             needles.append(n);
     }
-    return index_.search(queryText).then([needles](const QList<AttachmentHit> &hits) { return rank(hits, needles); });
+    return index_.search(query).then([needles](const QList<AttachmentHit> &hits) { return rank(hits, needles); });
 }

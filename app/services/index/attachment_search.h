@@ -25,7 +25,7 @@ public:
 
     // Ready once the first pass is complete, or when nothing is there to read.
     QFuture<AttachmentSearchReadiness> readiness() const;
-    QFuture<QList<AttachmentFileMatch>> find(const QString &queryText) const;
+    QFuture<QList<AttachmentFileMatch>> find(const SearchQuery &query) const;
 
 private:
     AttachmentIndexService index_;

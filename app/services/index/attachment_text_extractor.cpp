@@ -114,7 +114,9 @@ QFuture<AttachmentReadOutcome> AttachmentTextExtractor::read(const QString &path
                             })
                       .unwrap();
     }
-    return reading
+    // A step cut off by quitting ends cancelled, without a result; Qt's failure
+    // handler would read that result, so cancellation is handled first.
+    return reading.onCanceled([path] { return failed(path, QStringLiteral("cancelled")); })
         .onFailed([path](const std::exception &error) { return failed(path, QString::fromUtf8(error.what())); })
         .onFailed([path] { return failed(path, QStringLiteral("unknown error")); });
 }
@@ -143,22 +145,32 @@ QFuture<AttachmentReadOutcome> AttachmentTextExtractor::readPdf(const QString &p
             const QStringList pageTexts = pageTextsOf(*reply);
             QList<int> blankPages;
             EncodableList blankList;
+            int notRead = 0;
             for (int i = 0; i < pageTexts.size(); ++i) {
-                if (pageTexts[i].trimmed().isEmpty()) {
-                    blankPages.append(i);
-                    blankList.emplace_back(i);
+                if (!pageTexts[i].trimmed().isEmpty())
+                    continue;
+                if (blankPages.size() == kRecognisedPageLimit) {
+                    ++notRead;
+                    continue;
                 }
+                blankPages.append(i);
+                blankList.emplace_back(i);
             }
             if (blankPages.isEmpty())
                 return ready(AttachmentReadOutcome::readText(
                     {mergePageTexts(pageTexts, {}), AttachmentTextSource::pdfTextLayer, std::nullopt}));
+            if (notRead > 0)
+                qWarning().noquote() << "AttachmentTextExtractor:" << notRead << "pages of" << baseName(path)
+                                     << "left unrecognised";
             const EncodableMap arguments{{"path", path}, {"dpi", kPdfDpi}, {"pages", blankList}};
             return channel.invokeMethod(QStringLiteral("recognizePdfPages"), arguments)
-                .then([path, pageTexts, blankPages](const MethodResult &pagesResult) {
+                .then([path, pageTexts, blankPages, notRead](const MethodResult &pagesResult) {
                     const EncodableValue *pagesReply = replyOf(pagesResult, path);
                     if (!pagesReply)
                         return outcome(AttachmentReadKind::couldNotOpen);
-                    return recognisedPdf(*pagesReply, pageTexts, blankPages);
+                    AttachmentReadOutcome read = recognisedPdf(*pagesReply, pageTexts, blankPages);
+                    read.pagesNotRead = notRead;
+                    return read;
                 });
         })
         .unwrap();

@@ -21,6 +21,8 @@ class BinaryMessenger;
 class AttachmentTextExtractor {
 public:
     static constexpr int kPdfDpi = 200;
+    // Recognition takes seconds a page: a document's pages past this keep only their text layer.
+    static constexpr int kRecognisedPageLimit = 50;
 
     explicit AttachmentTextExtractor(embedding::BinaryMessenger *messenger) : messenger_(messenger), ocr_(messenger) {}
 

@@ -15,9 +15,16 @@ namespace {
     throw std::runtime_error(message);
 }
 
+bool withinLimits(qint64 inflated, qint64 compressed, const ZipLimits &limits)
+{
+    if (inflated > limits.entryBytes)
+        return false;
+    return inflated <= limits.ratioGraceBytes || inflated <= compressed * limits.ratio;
+}
+
 } // namespace
 
-ZipArchive::ZipArchive(const QByteArray &bytes) : bytes_(bytes)
+ZipArchive::ZipArchive(const QByteArray &bytes, ZipLimits limits) : bytes_(bytes), limits_(limits)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -60,11 +67,18 @@ std::optional<QByteArray> ZipArchive::entry(const QString &name) const
                                                                    zip_fclose);
     if (!file)
         throw std::runtime_error(std::string("cannot open entry: ") + zip_strerror(archive_));
+    // The declared sizes may lie, so the limits are checked again while inflating.
+    const qint64 compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? static_cast<qint64>(stat.comp_size) : 0;
+    if ((stat.valid & ZIP_STAT_SIZE) && !withinLimits(static_cast<qint64>(stat.size), compressed, limits_))
+        throw std::runtime_error("entry too large");
     QByteArray content;
     char buffer[65536];
     zip_int64_t got = 0;
-    while ((got = zip_fread(file.get(), buffer, sizeof buffer)) > 0)
+    while ((got = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
+        if (!withinLimits(content.size() + got, compressed, limits_))
+            throw std::runtime_error("entry too large");
         content.append(buffer, static_cast<qsizetype>(got));
+    }
     if (got < 0)
         throw std::runtime_error(std::string("cannot inflate entry: ") + zip_file_strerror(file.get()));
     return content;

@@ -3,6 +3,7 @@
 #include "services/library/sql_values.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -26,12 +27,9 @@ QString entryFor(const std::optional<QString> &mimeType, const std::optional<QSt
 
 } // namespace
 
-std::optional<QString> AttachmentPaths::messagesFolderOf(const QString &dbPath)
+QString AttachmentPaths::messagesFolderOf(const QString &dbPath)
 {
-    static const QString suffix = QStringLiteral("/Library/Messages/chat.db");
-    if (!dbPath.endsWith(suffix))
-        return std::nullopt;
-    return dbPath.chopped(8); // without "/chat.db"
+    return QFileInfo(dbPath).absolutePath();
 }
 
 QString AttachmentPaths::resolve(const QString &filename, const std::optional<QString> &messagesFolder)

@@ -10,9 +10,9 @@
 // Where attachment files live, from the stored file name ("~/Library/Messages/…").
 class AttachmentPaths {
 public:
-    // The Messages folder when the database is a real library (…/Library/Messages/chat.db);
-    // absent for a database anywhere else, such as a demo library.
-    static std::optional<QString> messagesFolderOf(const QString &dbPath);
+    // The folder that holds the database: a library copied, granted or generated
+    // anywhere keeps its attachments beside its chat.db.
+    static QString messagesFolderOf(const QString &dbPath);
 
     // The absolute path of a stored file name: inside the Messages folder when there is
     // one, else relative to HOME for "~/…", else the name as stored.

@@ -1,6 +1,5 @@
 #include "services/library/contact_lookup_service.h"
 
-#include "services/platform/folder_grant.h"
 #include "models/demo_contacts.h"
 #include "services/library/phone_search.h"
 
@@ -22,13 +21,16 @@ QString fromView(std::string_view text)
 
 } // namespace
 
-ContactLookupService::ContactLookupService(QObject *parent) : QObject(parent) {}
+ContactLookupService::ContactLookupService(FolderGrant folders, QObject *parent)
+    : QObject(parent), folders_(std::move(folders))
+{
+}
 
 QFuture<void> ContactLookupService::load()
 {
     if (seeded_)
         return QtFuture::makeReadyFuture();
-    return FolderGrant::pathFor(QStringLiteral("address-book"))
+    return folders_.pathFor(QStringLiteral("address-book"))
         .then(this,
               [this](const OptionalText &folder) {
                   return folder ? loadFrom(*folder) : QtFuture::makeReadyFuture();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/library/address_book_reader.h"
+#include "services/platform/folder_grant.h"
 
 #include <QFuture>
 #include <QObject>
@@ -16,7 +17,8 @@
 class ContactLookupService : public QObject {
     Q_OBJECT
 public:
-    explicit ContactLookupService(QObject *parent = nullptr);
+    // Without a host to ask, the address books are looked for under HOME.
+    explicit ContactLookupService(FolderGrant folders = FolderGrant(nullptr), QObject *parent = nullptr);
 
     // Reads the granted (or home) address-book folder again; nothing once seeded.
     QFuture<void> load();
@@ -29,6 +31,7 @@ public:
 private:
     void setNames(ContactNames names);
 
+    FolderGrant folders_;
     ContactNames names_;
     QHash<QString, QString> suffixNames_;
     QSet<QString> ambiguousSuffixes_;

@@ -85,7 +85,10 @@ public:
             rows_.push_back(message);
         }
         const auto count = qint64(rows_.size());
-        if (count > 0 && count < std::numeric_limits<qint32>::max() && last - first < 4 * count + 1000000) {
+        // Row ids may be anywhere in the 64-bit range: the span itself may not fit.
+        qint64 span = 0;
+        if (count > 0 && count < std::numeric_limits<qint32>::max() && !__builtin_sub_overflow(last, first, &span) &&
+            span < 4 * count + 1000000) {
             first_ = first;
             slots_.assign(size_t(last - first + 1), 0);
             for (qint64 i = 0; i < count; ++i)
@@ -101,8 +104,9 @@ public:
     MessageFacts *find(qint64 rowid)
     {
         if (!slots_.empty()) {
-            const qint64 at = rowid - first_;
-            if (at < 0 || at >= qint64(slots_.size()) || slots_[size_t(at)] == 0)
+            qint64 at = 0;
+            if (__builtin_sub_overflow(rowid, first_, &at) || at < 0 || at >= qint64(slots_.size()) ||
+                slots_[size_t(at)] == 0)
                 return nullptr;
             return &rows_[size_t(slots_[size_t(at)] - 1)];
         }

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // Runs the work on a worker with a connection of its own; the connection is closed when
@@ -131,7 +133,7 @@ std::optional<MessageTally> DatabaseService::countMessages(const ConversationRan
     }
 }
 
-QFuture<QList<SearchResult>> DatabaseService::searchMessages(const QString &query,
+QFuture<QList<SearchResult>> DatabaseService::searchMessages(const SearchQuery &query,
                                                              const LibrarySearchScope &scope,
                                                              bool attachmentsOnly) const
 {

@@ -6,6 +6,7 @@
 #include "models/message.h"
 #include "models/message_place.h"
 #include "models/message_tally.h"
+#include "models/search_query.h"
 #include "models/search_result.h"
 #include "services/library/library_requests.h"
 
@@ -56,7 +57,7 @@ public:
     // Synchronous, on the calling thread (asked before an export); absent on any failure.
     std::optional<MessageTally> countMessages(const ConversationRange &range) const;
 
-    QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 bool attachmentsOnly) const;
     QFuture<QHash<qint64, SearchResult>> messagesForAttachmentMatches(const QList<qint64> &rowIds,
                                                                       const LibrarySearchScope &scope) const;

@@ -1,6 +1,13 @@
 #include "services/library/library_connection.h"
 
+#include "app_folders.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -19,33 +26,84 @@ void probe(SQLite::Database &db)
 // A writer holding a rollback-journal lock is waited for briefly rather than refused.
 constexpr int kBusyTimeoutMs = 1000;
 
-std::unique_ptr<SQLite::Database> openWith(const std::string &name, int flags)
+std::unique_ptr<SQLite::Database> openUri(const QString &path, const char *parameters)
 {
-    auto db = std::make_unique<SQLite::Database>(name, flags, kBusyTimeoutMs);
+    const std::string uri = QUrl::fromLocalFile(path).toEncoded().toStdString() + parameters;
+    auto db = std::make_unique<SQLite::Database>(uri, SQLite::OPEN_READONLY | SQLITE_OPEN_URI, kBusyTimeoutMs);
     probe(*db);
     return db;
 }
 
-// How a read-only open fails when the -wal or -shm file cannot be made beside the
-// database, as in a read-only folder. Other failures, such as a writer's lock, must
-// not be read around with an immutable open.
-bool cannotCreateSideFiles(const SQLite::Exception &error)
+// What identifies one state of a file: its size and modification time.
+QByteArray stampOf(const QFileInfo &file)
 {
-    const int primary = error.getErrorCode() & 0xff;
-    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+    return QByteArray::number(file.size()) + ':' +
+           QByteArray::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+bool copyInto(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// A -wal without its -shm: SQLite would create the -shm beside the library, so the
+// pair is read from a private copy kept in the cache folder, made again only when
+// either file changes.
+QString privateSnapshotOf(const QString &path)
+{
+    static QMutex making;
+    const QMutexLocker lock(&making);
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex());
+    const auto cache = embedding::AppFolders::cacheDir();
+    if (!cache)
+        throw SQLite::Exception("no folder for a private copy of the library", SQLITE_CANTOPEN);
+    const QDir folder(*cache + QStringLiteral("/library-snapshots/") + key);
+    const QString copy = folder.filePath(QStringLiteral("chat.db"));
+    const QString stampFile = folder.filePath(QStringLiteral("stamp"));
+    const QByteArray stamp =
+        stampOf(QFileInfo(path)) + ' ' + stampOf(QFileInfo(path + QStringLiteral("-wal")));
+    QFile stored(stampFile);
+    if (stored.open(QIODevice::ReadOnly) && stored.readAll() == stamp && QFileInfo::exists(copy))
+        return copy;
+    stored.close();
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw SQLite::Exception("cannot make a private copy of the library", SQLITE_CANTOPEN);
+    QFile::remove(stampFile);
+    QFile::remove(copy + QStringLiteral("-shm"));
+    if (!copyInto(path, copy) || !copyInto(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))
+        throw SQLite::Exception("cannot make a private copy of the library", SQLITE_CANTOPEN);
+    QSaveFile written(stampFile);
+    if (written.open(QIODevice::WriteOnly) && written.write(stamp) == stamp.size())
+        written.commit();
+    return copy;
+}
+
+// Bytes 18 and 19 of the header are 2 in a WAL-mode database.
+bool isWalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
 }
 
 } // namespace
 
 std::unique_ptr<SQLite::Database> LibraryConnection::open(const QString &path)
 {
-    const std::string plain = path.toStdString();
-    try {
-        return openWith(plain, SQLite::OPEN_READONLY);
-    } catch (const SQLite::Exception &error) {
-        if (!cannotCreateSideFiles(error) || QFileInfo::exists(path + QStringLiteral("-wal")))
-            throw;
-        const std::string uri = QUrl::fromLocalFile(path).toEncoded().toStdString() + "?immutable=1";
-        return openWith(uri, SQLite::OPEN_READONLY | SQLITE_OPEN_URI);
-    }
+    if (!QFileInfo::exists(path))
+        throw SQLite::Exception("no such file", SQLITE_CANTOPEN);
+    // Nothing beside the library is ever created or changed. A rollback-journal file is
+    // read with its locks honoured (a reader creates nothing); a WAL file without its
+    // -wal has nothing newer than itself, and a plain open would create the -wal.
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+        return openUri(path, isWalMode(path) ? "?immutable=1" : "?mode=ro");
+    // With its -shm the wal-index is mapped read-only; SQLite rebuilds it in private
+    // memory when it is stale.
+    if (QFileInfo(path + QStringLiteral("-shm")).isFile())
+        return openUri(path, "?mode=ro&readonly_shm=1");
+    return openUri(privateSnapshotOf(path), "?mode=ro");
 }

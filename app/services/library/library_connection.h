@@ -6,11 +6,11 @@
 
 #include <memory>
 
-// Opens a Messages library or address book strictly read-only. A live library is in
-// WAL mode, so the newest rows may sit in the -wal file: the plain read-only open
-// sees them. Only when that open fails because the -shm file cannot be created (a
-// read-only folder) and no -wal file exists is the file opened as immutable, which
-// would otherwise miss those rows. An empty file is refused. Throws SQLite::Exception.
+// Opens a Messages library or address book strictly read-only, without creating or
+// changing any file beside it (no -wal, no -shm, not even the wal-index). The newest
+// rows of a WAL library may sit in its -wal file and are still read: through the
+// existing -shm mapped read-only, or from a private copy when the -shm is missing.
+// An empty file is refused. Throws SQLite::Exception.
 class LibraryConnection {
 public:
     static std::unique_ptr<SQLite::Database> open(const QString &path);

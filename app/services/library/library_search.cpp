@@ -218,10 +218,10 @@ void registerBlobTest(SQLite::Database &db)
         throw SQLite::Exception(db.getHandle(), status);
 }
 
-QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query,
+QList<SearchResult> searchMessages(SQLite::Database &db, const SearchQuery &query,
                                    const LibrarySearchScope &scope, bool attachmentsOnly, qint64 newestWindow)
 {
-    const QStringList needles = SearchQuery::parse(query).needles();
+    const QStringList needles = query.needles();
     if (needles.isEmpty())
         return {};
     SQLite::Transaction snapshot(db);

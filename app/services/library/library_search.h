@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/search_query.h"
 #include "models/search_result.h"
 #include "services/library/library_requests.h"
 
@@ -20,7 +21,7 @@ namespace LibrarySearch {
 // Messages holding every word and phrase of the query (in the text, or in the text
 // decoded from the attributed body), newest first, at most 200. A search of the whole
 // library walks the newest `newestWindow` messages before it scans the older ones.
-QList<SearchResult> searchMessages(SQLite::Database &db, const QString &query,
+QList<SearchResult> searchMessages(SQLite::Database &db, const SearchQuery &query,
                                    const LibrarySearchScope &scope, bool attachmentsOnly,
                                    qint64 newestWindow = 20000);
 

@@ -9,8 +9,6 @@
 #include <QSet>
 #include <QtConcurrent>
 
-#include <memory>
-
 using embedding::MethodChannel;
 using embedding::MethodResult;
 
@@ -18,9 +16,6 @@ namespace {
 
 const QString kChannel = QStringLiteral("com.larkvault.app/emoji");
 constexpr double kRenderSize = 64.0;
-
-embedding::BinaryMessenger *emojiMessenger = nullptr;
-QHash<QString, std::optional<QByteArray>> renderedCache;
 
 QStringList distinctClusters(const QStringList &texts)
 {
@@ -54,23 +49,24 @@ QString describeFailure(const MethodResult &result)
 
 // Asks for the clusters one after another, collecting the ones that were drawn.
 struct PrepareRun : std::enable_shared_from_this<PrepareRun> {
+    std::shared_ptr<EmojiImages> images;
     QStringList clusters;
     qsizetype next = 0;
-    EmojiImageMap images;
+    EmojiImageMap drawn;
     QPromise<EmojiImageMap> promise;
 
     void askNext()
     {
         if (next == clusters.size()) {
-            promise.addResult(images);
+            promise.addResult(drawn);
             promise.finish();
             return;
         }
         const QString cluster = clusters.at(next++);
-        EmojiImages::render(cluster).then(
+        images->render(cluster).then(
             qApp, [self = shared_from_this(), cluster](const std::optional<QByteArray> &png) {
                 if (png)
-                    self->images.insert(cluster, *png);
+                    self->drawn.insert(cluster, *png);
                 self->askNext();
             });
     }
@@ -78,14 +74,10 @@ struct PrepareRun : std::enable_shared_from_this<PrepareRun> {
 
 } // namespace
 
-void EmojiImages::setMessenger(embedding::BinaryMessenger *messenger)
-{
-    emojiMessenger = messenger;
-}
-
 QFuture<EmojiImageMap> EmojiImages::prepare(const QStringList &texts)
 {
     auto run = std::make_shared<PrepareRun>();
+    run->images = shared_from_this();
     run->promise.start();
     QFuture<EmojiImageMap> future = run->promise.future();
     QtConcurrent::run(distinctClusters, texts).then(qApp, [run](const QStringList &clusters) {
@@ -97,26 +89,21 @@ QFuture<EmojiImageMap> EmojiImages::prepare(const QStringList &texts)
 
 QFuture<std::optional<QByteArray>> EmojiImages::render(const QString &cluster)
 {
-    const auto cached = renderedCache.constFind(cluster);
-    if (cached != renderedCache.cend())
+    const auto cached = m_rendered.constFind(cluster);
+    if (cached != m_rendered.cend())
         return QtFuture::makeReadyFuture(*cached);
     const embedding::EncodableMap arguments{{"text", cluster}, {"size", kRenderSize}};
-    return MethodChannel(emojiMessenger, kChannel)
+    return MethodChannel(m_messenger, kChannel)
         .invokeMethod(QStringLiteral("render"), arguments)
-        .then(qApp, [cluster](const MethodResult &result) -> std::optional<QByteArray> {
-            std::optional<QByteArray> png;
-            if (const auto *value = result.successValue(); value && value->is<QByteArray>())
-                png = *value->getIf<QByteArray>();
-            else if (!result.isSuccess() || !result.value.isNull())
-                qDebug().noquote() << "EmojiImages: render failed for " + cluster + ": " +
-                                          describeFailure(result);
-            renderedCache.insert(cluster, png);
-            return png;
-        });
-}
-
-void EmojiImages::reset()
-{
-    emojiMessenger = nullptr;
-    renderedCache.clear();
+        .then(qApp,
+              [self = shared_from_this(), cluster](const MethodResult &result) -> std::optional<QByteArray> {
+                  std::optional<QByteArray> png;
+                  if (const auto *value = result.successValue(); value && value->is<QByteArray>())
+                      png = *value->getIf<QByteArray>();
+                  else if (!result.isSuccess() || !result.value.isNull())
+                      qDebug().noquote()
+                          << "EmojiImages: render failed for " + cluster + ": " + describeFailure(result);
+                  self->m_rendered.insert(cluster, png);
+                  return png;
+              });
 }

@@ -5,25 +5,11 @@
 #include <QList>
 #include <QPromise>
 
-#include <memory>
-
 using embedding::MethodChannel;
 
 namespace {
 
 const QString kChannel = QStringLiteral("com.larkvault.app/grant");
-
-embedding::BinaryMessenger *grantMessenger = nullptr;
-
-// The home folder, once known, and the callers waiting for the first answer.
-// A QFuture takes a single continuation, so waiters get promises of their own.
-struct HomeCache {
-    bool known = false;
-    OptionalText home;
-    bool asking = false;
-    QList<std::shared_ptr<QPromise<OptionalText>>> waiters;
-};
-HomeCache homeCache;
 
 OptionalText textOf(const embedding::MethodResult &result)
 {
@@ -50,29 +36,38 @@ OptionalText folderUnderHome(const QString &name)
 
 } // namespace
 
-void FolderGrant::setMessenger(embedding::BinaryMessenger *messenger)
+// The home folder, once known, and the callers waiting for the first answer.
+// A QFuture takes a single continuation, so waiters get promises of their own.
+struct FolderGrant::HomeCache {
+    bool known = false;
+    OptionalText home;
+    bool asking = false;
+    QList<std::shared_ptr<QPromise<OptionalText>>> waiters;
+};
+
+FolderGrant::FolderGrant(embedding::BinaryMessenger *messenger)
+    : messenger_(messenger), home_(std::make_shared<HomeCache>())
 {
-    grantMessenger = messenger;
 }
 
-QFuture<OptionalText> FolderGrant::realHome()
+QFuture<OptionalText> FolderGrant::realHome() const
 {
-    if (homeCache.known)
-        return QtFuture::makeReadyFuture(homeCache.home);
+    if (home_->known)
+        return QtFuture::makeReadyFuture(home_->home);
     auto waiter = std::make_shared<QPromise<OptionalText>>();
     waiter->start();
-    homeCache.waiters.append(waiter);
-    if (!homeCache.asking) {
-        homeCache.asking = true;
-        MethodChannel(grantMessenger, kChannel)
+    home_->waiters.append(waiter);
+    if (!home_->asking) {
+        home_->asking = true;
+        MethodChannel(messenger_, kChannel)
             .invokeMethod(QStringLiteral("realHome"))
-            .then([](const embedding::MethodResult &result) {
+            .then([cache = home_](const embedding::MethodResult &result) {
                 const OptionalText answer = textOf(result);
-                homeCache.home = answer ? answer : homeVariable();
-                homeCache.known = true;
-                homeCache.asking = false;
-                for (const auto &w : std::exchange(homeCache.waiters, {})) {
-                    w->addResult(homeCache.home);
+                cache->home = answer ? answer : homeVariable();
+                cache->known = true;
+                cache->asking = false;
+                for (const auto &w : std::exchange(cache->waiters, {})) {
+                    w->addResult(cache->home);
                     w->finish();
                 }
             });
@@ -80,14 +75,24 @@ QFuture<OptionalText> FolderGrant::realHome()
     return waiter->future();
 }
 
-QFuture<OptionalText> FolderGrant::resolve(const QString &name)
+QFuture<OptionalText> FolderGrant::ask(const QString &method, const QString &name) const
 {
-    return MethodChannel(grantMessenger, kChannel)
-        .invokeMethod(QStringLiteral("resolve"), embedding::EncodableMap{{"name", name}})
+    return MethodChannel(messenger_, kChannel)
+        .invokeMethod(method, embedding::EncodableMap{{"name", name}})
         .then(textOf);
 }
 
-QFuture<OptionalText> FolderGrant::homePathFor(const QString &name)
+QFuture<OptionalText> FolderGrant::resolve(const QString &name) const
+{
+    return ask(QStringLiteral("resolve"), name);
+}
+
+QFuture<OptionalText> FolderGrant::request(const QString &name) const
+{
+    return ask(QStringLiteral("request"), name);
+}
+
+QFuture<OptionalText> FolderGrant::homePathFor(const QString &name) const
 {
     const OptionalText folder = folderUnderHome(name);
     if (!folder)
@@ -99,17 +104,11 @@ QFuture<OptionalText> FolderGrant::homePathFor(const QString &name)
     });
 }
 
-QFuture<OptionalText> FolderGrant::pathFor(const QString &name)
+QFuture<OptionalText> FolderGrant::pathFor(const QString &name) const
 {
     return resolve(name)
-        .then([name](const OptionalText &granted) {
-            return granted ? QtFuture::makeReadyFuture(granted) : homePathFor(name);
+        .then([grant = *this, name](const OptionalText &granted) {
+            return granted ? QtFuture::makeReadyFuture(granted) : grant.homePathFor(name);
         })
         .unwrap();
-}
-
-void FolderGrant::reset()
-{
-    grantMessenger = nullptr;
-    homeCache = HomeCache();
 }

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace embedding {
@@ -13,17 +14,27 @@ using OptionalText = std::optional<QString>;
 
 // The Messages and address-book folders: granted by the user through the host, or
 // under the user's real home folder. Never fails outward: a missing host or a
-// failed call counts as no answer. UI thread only.
+// failed call counts as no answer. Copies share the cached home folder; made once
+// at start-up and handed to what needs it. UI thread only.
 class FolderGrant {
 public:
-    static void setMessenger(embedding::BinaryMessenger *messenger);
+    // Without a messenger every call is answered as by a host that cannot answer.
+    explicit FolderGrant(embedding::BinaryMessenger *messenger);
 
-    // Asked of the host once per process (falling back to HOME), then cached.
-    static QFuture<OptionalText> realHome();
-    static QFuture<OptionalText> resolve(const QString &name);
-    static QFuture<OptionalText> homePathFor(const QString &name);
-    static QFuture<OptionalText> pathFor(const QString &name);
+    // Asked of the host once (falling back to HOME), then cached.
+    QFuture<OptionalText> realHome() const;
+    QFuture<OptionalText> resolve(const QString &name) const;
+    QFuture<OptionalText> homePathFor(const QString &name) const;
+    QFuture<OptionalText> pathFor(const QString &name) const;
+    // Lets the user choose the folder granted under name; the chosen folder, or none
+    // when the user cancelled or the host could not keep the grant.
+    QFuture<OptionalText> request(const QString &name) const;
 
-    // Forgets the cached home and the messenger; for tests.
-    static void reset();
+private:
+    struct HomeCache;
+
+    QFuture<OptionalText> ask(const QString &method, const QString &name) const;
+
+    embedding::BinaryMessenger *messenger_;
+    std::shared_ptr<HomeCache> home_;
 };

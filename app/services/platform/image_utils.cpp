@@ -139,8 +139,9 @@ bool ImageUtils::removeTemporaryFilesIn(const QString &folder)
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         return false;
-    const QStringList names =
-        dir.entryList({QStringLiteral("lvt_*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // Name filters ignore case unless told otherwise; "LVT_…" files belong to others.
+    const QStringList names = dir.entryList({QStringLiteral("lvt_*")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
     return true;
@@ -148,12 +149,11 @@ bool ImageUtils::removeTemporaryFilesIn(const QString &folder)
 
 QFuture<void> ImageUtils::cleanup()
 {
+    // Every temporary file of ours is made in the temporary folder: /tmp unless TMPDIR
+    // names another, which is then the only one to clean.
     return QtConcurrent::run([] {
-        const QString tmp = QStringLiteral("/tmp");
-        if (QFileInfo(tmp).isDir() && !removeTemporaryFilesIn(tmp))
-            qDebug().noquote() << "ImageUtils.cleanup: failed cleaning /tmp: could not list the folder";
         const QString system = QDir::tempPath();
-        if (system != tmp && QFileInfo(system).isDir() && !removeTemporaryFilesIn(system))
+        if (QFileInfo(system).isDir() && !removeTemporaryFilesIn(system))
             qDebug().noquote()
                 << "ImageUtils.cleanup: failed cleaning system temp: could not list the folder";
         clearCache();

@@ -28,7 +28,7 @@ public:
 
     static void clearCache();
 
-    // Deletes the plain files whose names begin with "lvt_" in /tmp and in the
+    // Deletes the plain files whose names begin with "lvt_" (in that case) in the
     // temporary folder, then empties the cache. Runs on a worker; never fails.
     static QFuture<void> cleanup();
     // One folder's part of cleanup; false when the folder could not be listed.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Larkvault
 
 // The open conversation's avatar and name.
 Pane {
@@ -27,7 +28,7 @@ Pane {
             }
         }
         Label {
-            objectName: "chat-header-title"
+            objectName: UiKeys.chatHeaderTitle
             Layout.fillWidth: true
             text: header.title
             font.bold: true

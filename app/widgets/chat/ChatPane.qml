@@ -10,7 +10,7 @@ Item {
     required property MessageListProvider messages
 
     Label {
-        objectName: "select-conversation"
+        objectName: UiKeys.selectConversation
         anchors.centerIn: parent
         visible: !pane.messages.hasConversation
         text: "Select a conversation"

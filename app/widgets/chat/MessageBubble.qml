@@ -24,7 +24,7 @@ ColumnLayout {
     readonly property real maxBubbleWidth: width * 0.55
     readonly property int side: isFromMe ? Qt.AlignRight : Qt.AlignLeft
 
-    objectName: "message-bubble:" + rowId
+    objectName: UiKeys.messageBubble(rowId)
     spacing: 2
 
     DaySeparator {
@@ -35,7 +35,7 @@ ColumnLayout {
     }
 
     Label {
-        objectName: "bubble-sender"
+        objectName: UiKeys.bubbleSender
         Layout.alignment: row.side
         Layout.leftMargin: 16
         Layout.rightMargin: 16
@@ -47,7 +47,7 @@ ColumnLayout {
     }
 
     Rectangle {
-        objectName: "bubble-box"
+        objectName: UiKeys.bubbleBox
         Layout.alignment: row.side
         Layout.leftMargin: 16
         Layout.rightMargin: 16

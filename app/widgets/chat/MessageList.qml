@@ -5,7 +5,7 @@ import Larkvault
 // The loaded window of bubbles; asks for the next page near the far end.
 ListView {
     id: list
-    objectName: "message-list"
+    objectName: UiKeys.messageList
     required property MessageListProvider messages
     property bool isGroup: false
     property string displayName

@@ -31,7 +31,7 @@ Item {
     }
 
     Label {
-        objectName: "conversations-empty"
+        objectName: UiKeys.conversationsEmpty
         anchors.centerIn: parent
         visible: list.count === 0 && !sidebar.conversations.isLoading && sidebar.conversations.error === ""
         text: "No conversations found"
@@ -41,7 +41,7 @@ Item {
 
     ListView {
         id: list
-        objectName: "conversation-list"
+        objectName: UiKeys.conversationList
         anchors.fill: parent
         clip: true
         focus: true

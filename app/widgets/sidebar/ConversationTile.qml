@@ -21,7 +21,7 @@ ItemDelegate {
     signal activated()
     function activate() { activated() }
 
-    objectName: "conversation-tile:" + handleId
+    objectName: UiKeys.conversationTile(handleId)
     height: 60
     onClicked: activated()
 

@@ -1,10 +1,16 @@
 #include "cli/command_line.h"
 #include "cli/export_command_options.h"
+#include "shell/app_state.h"
+
+#include "app/providers/provider_support.h"
+#include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +24,7 @@ TEST(ExportCommandOptionsTest, ParsesCompleteRequestsAndNamesWhatIsMissing)
                                                   "--oldest-first", "--out", "/tmp/x.pdf"},
                                                  &error);
     ASSERT_TRUE(one) << error.toStdString();
-    EXPECT_EQ(one->format, "pdf");
+    EXPECT_EQ(one->format, ExportFormat::pdf);
     EXPECT_EQ(one->from, QDate(2024, 3, 5));
     EXPECT_EQ(one->to, QDate(2024, 12, 31));
     EXPECT_TRUE(one->oldestFirst);
@@ -58,6 +64,15 @@ class ExportCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Exports are remembered and logged: both in folders of the test. The library
+        // is a copied home, whose address books the window reads too.
+        savedData = qgetenv("XDG_DATA_HOME");
+        savedHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", out.filePath("data").toUtf8());
+        qputenv("HOME", library.root().toUtf8());
+        ExportLocation::forgetRemembered();
+        DiagnosticsLog::reset();
+        DiagnosticsLog::setLogDirectory(std::nullopt);
         ASSERT_TRUE(library.isValid());
         const qint64 alice = library.addHandle("+15555550100");
         const qint64 bob = library.addHandle("bob@example.com");
@@ -77,6 +92,13 @@ protected:
         library.addMessage(MessageSpec().text("hello group").from(bob).at(at(5, 10)).inChat(group));
         library.close();
     }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", savedData);
+        qputenv("HOME", savedHome);
+        ExportLocation::forgetRemembered();
+        DiagnosticsLog::reset();
+    }
 
     int run(QStringList arguments)
     {
@@ -92,6 +114,8 @@ protected:
 
     ChatDbFixture library;
     QTemporaryDir out;
+    QByteArray savedData;
+    QByteArray savedHome;
 };
 
 TEST_F(ExportCommandTest, WritesEveryConversationUnderItsSuggestedName)
@@ -135,6 +159,105 @@ TEST_F(ExportCommandTest, RefusesTheMessagesFolderAndUnknownConversations)
               1);
     EXPECT_EQ(run({"--db", library.databasePath(), "--all"}), 2);
     EXPECT_EQ(CommandLine::run({"frobnicate"}, nullptr), 2);
+}
+
+TEST_F(ExportCommandTest, RemembersAndLogsItsExports)
+{
+    const QString file = out.filePath("alice.txt");
+    ASSERT_EQ(run({"--db", library.databasePath(), "--conversation", "+15555550100", "--format", "txt",
+                   "--out", file}),
+              0);
+    EXPECT_EQ(ExportLocation::recentExports(), QStringList{file});
+    EXPECT_EQ(loggedEvents(),
+              (QStringList{"export.started", "export.loaded", "export.hashed", "export.finished"}));
+}
+
+// The window: the application state over the same library, its save dialog answered
+// with the given file.
+class Window {
+public:
+    Window(const ChatDbFixture &library, const QString &saveAs) : saveAs_(saveAs)
+    {
+        state_ = std::make_unique<AppState>(
+            DatabaseService(library.databasePath()), true, false, &contacts_, FolderGrant(nullptr),
+            std::make_shared<EmojiImages>(nullptr), [](const DatabaseService &, bool) {
+                return new AttachmentIndexProvider(AttachmentIndexSources{.run = {},
+                                                                          .progress = {},
+                                                                          .summary = {},
+                                                                          .failedAttachments = {},
+                                                                          .placeMessages = {},
+                                                                          .index = std::nullopt},
+                                                   nullptr);
+            });
+        QObject::connect(state_->saveDialog(), &ExportSaveDialog::requested,
+                         [this] { state_->saveDialog()->accept(QUrl::fromLocalFile(saveAs_).toString()); });
+    }
+
+    // Opens the conversation as the sidebar does and exports it with the view's order.
+    ExportResult exported(const QString &key, const std::optional<QDate> &from,
+                          const std::optional<QDate> &to, bool newestFirst, ExportFormat format)
+    {
+        ConversationListProvider *conversations = state_->conversations();
+        EXPECT_TRUE(eventually([&] { return !conversations->conversation(key).isEmpty(); }));
+        const QVariantMap conversation = conversations->conversation(key);
+        MessageListProvider *messages = state_->messages();
+        messages->setNewestFirst(newestFirst);
+        awaited(messages->setDateRange(from ? QVariant(*from) : QVariant(), to ? QVariant(*to) : QVariant()));
+        awaited(messages->loadMessages(key, conversation["chatRowId"], conversation["isGroup"].toBool(),
+                                       conversation["participants"].toStringList()));
+        return awaited(
+            state_->exports()->exportConversation(format, conversations->displayName(key), newestFirst));
+    }
+
+private:
+    QString saveAs_;
+    ContactLookupService contacts_;
+    std::unique_ptr<AppState> state_;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ExportCommandTest, WritesTheSameBytesAsTheWindow)
+{
+    const struct {
+        const char *key;
+        std::optional<QDate> from;
+        std::optional<QDate> to;
+        bool oldestFirst;
+    } conversations[] = {
+        {"+15555550100", QDate(2024, 3, 5), QDate(2024, 3, 6), true},
+        {"+15555550100", std::nullopt, std::nullopt, false},
+        {"chat123", std::nullopt, QDate(2024, 3, 5), false},
+    };
+    int n = 0;
+    for (const auto &c : conversations) {
+        for (const ExportFormat format : {ExportFormat::txt, ExportFormat::csv, ExportFormat::html}) {
+            const QString extension = ExportFormats::name(format);
+            const QString byCommand = out.filePath(QStringLiteral("command%1.%2").arg(++n).arg(extension));
+            const QString byWindow = out.filePath(QStringLiteral("window%1.%2").arg(n).arg(extension));
+            QStringList arguments{
+                "--db",   library.databasePath(), "--conversation", c.key, "--format", extension, "--out",
+                byCommand};
+            if (c.from)
+                arguments << "--from" << c.from->toString("dd/MM/yyyy");
+            if (c.to)
+                arguments << "--to" << c.to->toString("dd/MM/yyyy");
+            if (c.oldestFirst)
+                arguments << "--oldest-first";
+            ASSERT_EQ(run(arguments), 0) << c.key << " " << extension.toStdString();
+
+            Window window(library, byWindow);
+            const ExportResult result = window.exported(c.key, c.from, c.to, !c.oldestFirst, format);
+            ASSERT_EQ(result.status, ExportResult::Status::saved) << result.error.toStdString();
+            const QByteArray expected = bytesOf(byCommand);
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(bytesOf(byWindow), expected) << c.key << " " << extension.toStdString();
+        }
+    }
 }
 
 } // namespace

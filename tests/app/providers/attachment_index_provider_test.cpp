@@ -124,7 +124,7 @@ TEST_F(AttachmentIndexProviderTest, FirstPassWithMissingFilesShowsFailures)
     runs.summaryAfter.missing = 2;
     finishRun(completed(true, 5, 2));
     EXPECT_EQ(provider->lineName(), "failures");
-    EXPECT_EQ(provider->text(), "2 not on this Mac");
+    EXPECT_EQ(provider->text(), "2 not on this computer");
 }
 
 TEST_F(AttachmentIndexProviderTest, ShortRunsStayInvisibleUnlessTheyOutlastTheDelay)
@@ -193,6 +193,23 @@ TEST_F(AttachmentIndexProviderTest, FailuresLineSurvivesACleanRunAndCloseHidesIt
 
     provider->close();
     EXPECT_EQ(provider->lineName(), "hidden");
+}
+
+TEST_F(AttachmentIndexProviderTest, DocumentsLeftPartlyReadShowInTheFailuresLine)
+{
+    provider->runNow();
+    runs.onStart(progress(2, 10, true));
+    runs.progressAfter = progress(0, 12, true);
+    IndexRunReport partly = completed(false, 2, 0);
+    partly.partlyRead = 1;
+    finishRun(partly);
+    EXPECT_EQ(provider->lineName(), "failures");
+    EXPECT_EQ(provider->text(), "1 partly read");
+
+    provider->runNow();
+    runs.onStart(progress(0, 12, true));
+    finishRun(completed(false, 0, 0));
+    EXPECT_EQ(provider->text(), "1 partly read") << "the count is kept for the session";
 }
 
 TEST_F(AttachmentIndexProviderTest, FailedRunShowsTheErrorLineAndLogsItsType)

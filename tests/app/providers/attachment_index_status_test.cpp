@@ -45,6 +45,8 @@ TEST_F(AttachmentIndexTextsTest, LineTexts)
     readingMany.estimate = 61s;
     AttachmentIndexStatus clean = status(AttachmentIndexLine::failures);
     clean.missing = 0;
+    AttachmentIndexStatus partly = status(AttachmentIndexLine::failures);
+    partly.partlyRead = 3;
     const struct {
         AttachmentIndexStatus status;
         QString expected;
@@ -55,8 +57,9 @@ TEST_F(AttachmentIndexTextsTest, LineTexts)
         {reading, "Reading 1 attachment"},
         {readingMany, "Reading 3 attachments, about 2 minutes"},
         {status(AttachmentIndexLine::finished), "Attachments read: 10,000"},
-        {status(AttachmentIndexLine::failures), "1,200 password-protected \u00b7 2 not on this Mac"},
+        {status(AttachmentIndexLine::failures), "1,200 password-protected \u00b7 2 not on this computer"},
         {clean, "1,200 password-protected"},
+        {partly, "1,200 password-protected \u00b7 2 not on this computer \u00b7 3 partly read"},
         {status(AttachmentIndexLine::error), "Attachments couldn't be read"},
     };
     for (const auto &c : cases)

@@ -6,6 +6,7 @@
 #include "mklibrary/library_generator.h"
 #include "provider_support.h"
 #include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -104,8 +105,8 @@ mklibrary::GeneratorResult *DemoEndToEndTest::result = nullptr;
 
 TEST_F(DemoEndToEndTest, AttachmentHitOpensAndExportsWithOneDigestInEveryFormat)
 {
-    AppState state(DatabaseService(result->database), true, true, &contacts,
-                   [](const DatabaseService &database, bool start) {
+    AppState state(DatabaseService(result->database), true, true, &contacts, FolderGrant(nullptr),
+                   std::make_shared<EmojiImages>(nullptr), [](const DatabaseService &database, bool start) {
                        // Without the host, pictures and PDFs cannot be read; Word and Excel can.
                        return productionAttachmentIndexing(database, start, nullptr);
                    });
@@ -147,14 +148,12 @@ TEST_F(DemoEndToEndTest, AttachmentHitOpensAndExportsWithOneDigestInEveryFormat)
         state.saveDialog()->accept(QUrl::fromLocalFile(data.filePath("export." + extension)).toString());
     });
     const QString name = state.conversations()->displayName(matches.key);
-    const QList<QFuture<ExportOutcome> (MessageListProvider::*)(const QString &, bool)> exports{
-        &MessageListProvider::exportToTxt, &MessageListProvider::exportToCsv,
-        &MessageListProvider::exportToHtml, &MessageListProvider::exportToPdf};
     QStringList digests;
-    for (const auto exportTo : exports) {
-        const ExportOutcome outcome = awaited((messages->*exportTo)(name, true));
-        ASSERT_EQ(outcome.status, ExportOutcome::Status::saved) << outcome.error.toStdString();
-        digests.append(digestIn(outcome.path));
+    for (const ExportFormat format :
+         {ExportFormat::txt, ExportFormat::csv, ExportFormat::html, ExportFormat::pdf}) {
+        const ExportResult result = awaited(state.exports()->exportConversation(format, name, true));
+        ASSERT_EQ(result.status, ExportResult::Status::saved) << result.error.toStdString();
+        digests.append(digestIn(result.path));
     }
     EXPECT_FALSE(digests.first().isEmpty());
     EXPECT_EQ(digests, QStringList(4, digests.first()));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(MessageListProviderTest, OpensAroundAMessageAndPagesTowardTheAnchor)
 {
     openAt(aliceAt(30), "hello");
     EXPECT_EQ(provider->windowStart(), 0);
-    EXPECT_EQ(provider->sortedMessages(true).at(30).rowid, aliceAt(30)) << "the 31st loaded";
+    EXPECT_EQ(provider->messages().at(provider->count() - 1 - 30).rowid, aliceAt(30)) << "the 31st loaded";
     EXPECT_EQ(provider->focusRowId(), aliceAt(30));
     EXPECT_EQ(provider->highlightQuery(), "hello");
 
@@ -231,22 +232,75 @@ TEST_F(MessageListProviderTest, AnswersForAReplacedWindowAreDropped)
     EXPECT_FALSE(provider->isLoadingMore());
 }
 
-TEST_F(MessageListProviderTest, LoadAllWaitsForAPageAlreadyLoading)
+TEST_F(MessageListProviderTest, AFailedOpenSettlesThePagingItReplacedAndShowsTheError)
 {
     openAt(aliceAt(2500));
     gated->holding = true;
-    provider->loadMore(); // a page started by scrolling
-    provider->loadNewer();
-    QFuture<void> all = provider->loadAll();
-    while (!all.isFinished() && eventually([&] { return gated->heldCount() > 0 || all.isFinished(); })) {
-        if (gated->heldCount() > 0)
-            gated->release(0);
+    QFuture<void> more = provider->loadMore();
+    QFuture<void> newer = provider->loadNewer();
+    gated->failing = QStringList{"positions"};
+    QFuture<void> opened =
+        provider->openAt("bob@example.com", library->bob.at(5), {}, false, {"bob@example.com"});
+    gated->releaseAll();
+    ASSERT_TRUE(waitFor(opened));
+    EXPECT_TRUE(waitFor(more)) << "waiting for a page of the replaced window ends";
+    EXPECT_TRUE(waitFor(newer));
+    EXPECT_FALSE(provider->isLoading());
+    EXPECT_FALSE(provider->isLoadingMore());
+    EXPECT_FALSE(provider->isLoadingNewer());
+    EXPECT_EQ(provider->handleIdText(), "bob@example.com");
+    EXPECT_EQ(provider->loadErrorText(), "the library is unreadable");
+    EXPECT_EQ(provider->count(), 0);
+    EXPECT_EQ(loggedEvents(), QStringList{"messages.open_at_failed"});
+
+    gated->holding = false;
+    gated->failing.clear();
+    open("bob@example.com");
+    awaited(provider->loadMore());
+    EXPECT_FALSE(provider->hasMore()) << "paging works again";
+    EXPECT_EQ(provider->count(), 200);
+}
+
+TEST_F(MessageListProviderTest, PagingAskedDuringAnOpenNeverJoinsTheNewWindow)
+{
+    const struct {
+        const char *what;
+        std::function<void()> replace;
+        const char *handle;
+        const QList<qint64> *rows;
+    } cases[] = {
+        {"another conversation",
+         [this] { provider->openAt("bob@example.com", library->bob.at(50), {}, false, {"bob@example.com"}); },
+         "bob@example.com", &library->bob},
+        {"the other order", [this] { provider->setNewestFirst(false); }, "alice@example.com",
+         &library->alice},
+    };
+    for (const auto &c : cases) {
+        gated->holding = false;
+        provider->setNewestFirst(true);
+        openAt(aliceAt(1000));
+        gated->holding = true;
+        c.replace();
+        provider->loadMore();
+        provider->loadNewer();
+        // The new window's page lands first, any page asked before it after.
+        const int held = gated->heldCount();
+        gated->release(0);
+        ASSERT_TRUE(eventually([&] { return gated->heldCount() == held; })) << c.what;
+        gated->release(held - 1);
+        ASSERT_TRUE(eventually([&] { return !provider->isLoading(); })) << c.what;
+        gated->releaseAll();
+        ASSERT_TRUE(eventually([&] { return !provider->isLoadingMore() && !provider->isLoadingNewer(); }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(provider->handleIdText(), c.handle) << c.what;
+        EXPECT_FALSE(provider->messages().isEmpty()) << c.what;
+        EXPECT_EQ(provider->loadedUntil() - provider->windowStart(), provider->count()) << c.what;
+        for (const Message &m : provider->messages())
+            ASSERT_TRUE(c.rows->contains(m.rowid)) << c.what;
+        if (c.rows == &library->alice)
+            expectWindowInvariant();
     }
-    ASSERT_TRUE(all.isFinished());
-    EXPECT_EQ(provider->count(), kLong);
-    EXPECT_EQ(provider->windowStart(), 0);
-    EXPECT_FALSE(provider->hasMore());
-    expectWindowInvariant();
 }
 
 TEST_F(MessageListProviderTest, FailuresAreLoggedAndLeaveTheWindowAlone)
@@ -263,14 +317,12 @@ TEST_F(MessageListProviderTest, FailuresAreLoggedAndLeaveTheWindowAlone)
     awaited(provider->loadMore());
     EXPECT_EQ(provider->count(), 200);
     EXPECT_FALSE(provider->isLoadingMore());
-    awaited(provider->loadAll());
-    EXPECT_EQ(provider->count(), 200) << "a failing page ends loadAll instead of spinning";
 
     gated->failing = QStringList{"positions"};
     openAt(aliceAt(5));
     EXPECT_FALSE(provider->isLoading());
-    EXPECT_EQ(loggedEvents(), (QStringList{"messages.load_failed", "messages.load_more_failed",
-                                           "messages.load_more_failed", "messages.open_at_failed"}));
+    EXPECT_EQ(loggedEvents(),
+              (QStringList{"messages.load_failed", "messages.load_more_failed", "messages.open_at_failed"}));
 }
 
 TEST_F(MessageListProviderTest, ParticipantsWithoutAContactAreNamedByTheirAddress)

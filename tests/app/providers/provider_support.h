@@ -4,6 +4,7 @@
 // back and released in any order, a delay timer fired by hand, and the event names
 // the diagnostics log received.
 
+#include "providers/attachment_index_provider.h"
 #include "providers/delay_timer.h"
 #include "providers/message_library.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -26,7 +27,7 @@ public:
     explicit GatedLibrary(const QString &dbPath) : m_real(DatabaseService(dbPath)) {}
 
     bool holding = false;
-    QStringList failing; // "pages", "positions", "search", "attachmentMatches", "ranges"
+    QStringList failing; // "pages", "all", "positions", "search", "attachmentMatches", "ranges"
     mutable QStringList calls;
 
     int heldCount() const { return int(m_held.size()); }
@@ -52,6 +53,11 @@ public:
     {
         return gate("pages", m_real.getMessages(range, page, contacts));
     }
+    QFuture<QList<Message>> getAllMessages(const ConversationRange &range, bool newestFirst,
+                                           const ContactLookupService *contacts) const override
+    {
+        return gate("all", m_real.getAllMessages(range, newestFirst, contacts));
+    }
     QFuture<std::optional<qint64>> positionOfMessage(const ConversationRange &range, qint64 rowId,
                                                      bool newestFirst) const override
     {
@@ -62,7 +68,7 @@ public:
         calls.append(QStringLiteral("count"));
         return m_real.countMessages(range);
     }
-    QFuture<QList<SearchResult>> searchMessages(const QString &query, const LibrarySearchScope &scope,
+    QFuture<QList<SearchResult>> searchMessages(const SearchQuery &query, const LibrarySearchScope &scope,
                                                 bool attachmentsOnly) const override
     {
         return gate("search", m_real.searchMessages(query, scope, attachmentsOnly));
@@ -157,4 +163,14 @@ inline bool eventually(const std::function<bool()> &condition)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+// An attachment index holder that never runs: for views and states that need one.
+inline AttachmentIndexProvider *idleIndexing(const DatabaseService &, bool)
+{
+    return new AttachmentIndexProvider(
+        AttachmentIndexSources{
+            .run = {}, .progress = {}, .summary = {}, .failedAttachments = {}, .placeMessages = {},
+            .index = std::nullopt},
+        nullptr);
 }

@@ -50,9 +50,9 @@ protected:
         file.copies = {
             {1, textHit, "/a/plan.pdf"}, {2, aliceFile, "/a/plan.pdf"}, {3, bobFile, "/a/plan.pdf"}};
         AttachmentFinder finder{[this] { return QtFuture::makeReadyFuture(readiness); },
-                                [this](const QString &text) {
-                                    finds.append(text);
-                                    return QtFuture::makeReadyFuture(text.contains("alpha")
+                                [this](const SearchQuery &query) {
+                                    finds.append(query.needles().join(' '));
+                                    return QtFuture::makeReadyFuture(query.needles().contains("alpha")
                                                                          ? QList<AttachmentFileMatch>{file}
                                                                          : QList<AttachmentFileMatch>{});
                                 }};
@@ -217,4 +217,33 @@ TEST_F(SearchProviderTest, OpenedResultIsForgottenByTheNextSearch)
     EXPECT_EQ(provider->openedResultRowId(), textHit);
     awaited(provider->search("alpha"));
     EXPECT_FALSE(provider->openedResultRowId());
+}
+
+TEST_F(SearchProviderTest, RangeAndAttachmentRefreshesKeepEachOthersAnswers)
+{
+    library->holding = true;
+    QFuture<void> ranged =
+        provider->addFilter(SearchFilter::dateRange(kStart.date(), kStart.date().addDays(5)));
+    ASSERT_TRUE(eventually([&] { return library->heldCount() == 1; })) << "the range refresh waits";
+    QFuture<void> attachmentsOnly = provider->setHasAttachments(true);
+    ASSERT_TRUE(eventually([&] { return library->heldCount() == 2; }));
+    library->release(1); // the attachment refresh answers first
+    library->holding = false;
+    library->releaseAll();
+    ASSERT_TRUE(waitFor(ranged));
+    ASSERT_TRUE(waitFor(attachmentsOnly));
+    ASSERT_TRUE(eventually([&] { return !provider->isSearching(); }));
+    EXPECT_EQ(provider->conversationsInRange(), (QSet<QString>{"alice@example.com", "cara@example.com"}))
+        << "the range's conversations survive the attachment refresh";
+    EXPECT_EQ(provider->conversationsWithAttachments(), QSet<QString>{"alice@example.com"});
+
+    library->holding = true;
+    QFuture<void> stale = provider->addFilter(SearchFilter::dateRange(QDate(2000, 1, 1), QDate(2000, 1, 2)));
+    ASSERT_TRUE(eventually([&] { return library->heldCount() == 1; }));
+    library->holding = false;
+    awaited(provider->clearFilters());
+    library->releaseAll();
+    ASSERT_TRUE(waitFor(stale));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(provider->conversationsInRange()) << "a range answer arriving after the filters were cleared";
 }

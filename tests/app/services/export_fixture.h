@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QImage>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace export_fixture {
@@ -110,6 +112,18 @@ inline ExportRequest request(const QString &picturePath)
         .messages = messages(picturePath),
         .participants = {"Ana Lima (+15551234567)"},
     };
+}
+
+// pdftotext's reading of a PDF, with runs of spaces made one; "" when it cannot read it.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
 }
 
 // Month and weekday names in the documents are US English.

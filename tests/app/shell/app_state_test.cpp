@@ -2,7 +2,9 @@
 
 #include "app/providers/provider_support.h"
 #include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
+#include "method_channel.h"
 
 #include <QFile>
 #include <QLocale>
@@ -62,6 +64,7 @@ protected:
 
     ChatDbFixture fixture;
     ContactLookupService contacts;
+    std::shared_ptr<EmojiImages> emoji = std::make_shared<EmojiImages>(nullptr);
     Indexing indexing;
 };
 
@@ -69,7 +72,8 @@ protected:
 
 TEST_F(AppStateTest, WithoutAccessNothingLoadsUntilAccessIsGranted)
 {
-    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, indexing.function());
+    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(nullptr), emoji,
+                   indexing.function());
     ASSERT_EQ(indexing.made.size(), 1);
     EXPECT_FALSE(indexing.made.first().start) << "the index holder is made but not started";
     EXPECT_EQ(indexing.runs, 0);
@@ -94,15 +98,51 @@ TEST_F(AppStateTest, WithoutAccessNothingLoadsUntilAccessIsGranted)
 TEST_F(AppStateTest, HoldersAreWiredTogether)
 {
     contacts.seedForDemo();
-    AppState state(DatabaseService(fixture.databasePath()), true, true, &contacts, indexing.function());
+    AppState state(DatabaseService(fixture.databasePath()), true, true, &contacts, FolderGrant(nullptr), emoji,
+                   indexing.function());
     awaited(state.search()->addFilter(SearchFilter::dateRange(QDate(2024, 1, 1), QDate(2024, 1, 3))));
-    state.messages()->setSaveLocationChooser(
-        [](const FileTypeGroup &, const QString &) { return QtFuture::makeReadyFuture(SaveLocation{}); });
+    QObject::connect(state.saveDialog(), &ExportSaveDialog::requested, [&] { state.saveDialog()->reject(); });
     awaited(state.messages()->loadMessages("ann@example.com", {}, false, {}));
-    QSignalSpy ended(state.messages(), &MessageListProvider::exportEnded);
-    state.messages()->startExport("csv", "Ann", true, true);
+    QSignalSpy ended(state.exports(), &ExportProvider::exportEnded);
+    state.exports()->startExport("csv", "Ann", true, true);
     ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "the export may end before the wait";
+    EXPECT_EQ(ended.first().first().toMap().value("status"), "cancelled") << "the save dialog was asked";
     EXPECT_FALSE(state.search()->filters().dateRange()) << "a whole export drops the search's range";
+    EXPECT_TRUE(DiagnosticsLog::entries().filter("export.loaded").value(0).contains("messages=1"));
+}
+
+TEST_F(AppStateTest, ChoosingTheMessagesFolderSwitchesToItOnlyWhenItsLibraryOpens)
+{
+    // The user cancels, then picks a folder without a library, then the library's.
+    QTemporaryDir empty;
+    QList<std::optional<QString>> answers = {std::nullopt, empty.path(), fixture.messagesFolder()};
+    QStringList asked;
+    embedding::LocalMessenger host;
+    embedding::MethodChannel(&host, "com.larkvault.app/grant")
+        .setMethodCallHandler([&](const embedding::MethodCall &call, embedding::MethodResultReply reply) {
+            asked.append(call.method + ":" + call.arguments.find("name")->toText().value_or(""));
+            const auto chosen = answers.takeFirst();
+            reply.success(chosen ? embedding::EncodableValue(*chosen) : embedding::EncodableValue());
+        });
+    contacts.seedForDemo();
+    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(&host), emoji,
+                   indexing.function());
+    QSignalSpy switched(&state, &AppState::holdersChanged);
+    QSignalSpy unreadable(&state, &AppState::messagesFolderUnreadable);
+
+    // Answers arrive in order, so the cancellation has been handled once the next one is.
+    state.chooseMessagesFolder();
+    state.chooseMessagesFolder();
+    ASSERT_TRUE(eventually([&] { return unreadable.count() == 1; }));
+    EXPECT_EQ(switched.count(), 0);
+    EXPECT_FALSE(state.databaseOpened());
+
+    state.chooseMessagesFolder();
+    ASSERT_TRUE(eventually([&] { return switched.count() == 1; }));
+    EXPECT_EQ(unreadable.count(), 1);
+    EXPECT_TRUE(state.databaseOpened());
+    EXPECT_EQ(state.databasePath(), fixture.databasePath());
+    EXPECT_EQ(asked, QStringList(3, "request:messages"));
 }
 
 TEST(AppStateLocaleTest, FirstSupportedPreferenceWinsWithItsCountry)

@@ -8,7 +8,7 @@ namespace {
 
 TEST(AttachmentsMenuActionTest, LateReleaseKeepsTheNewerRegistration)
 {
-    AttachmentsMenuAction holder;
+    AttachmentsMenuAction holder(nullptr);
     QSignalSpy changed(&holder, &AttachmentsMenuAction::changed);
     int ranOld = 0;
     int ranNew = 0;
@@ -34,7 +34,7 @@ TEST(AttachmentsMenuActionTest, LateReleaseKeepsTheNewerRegistration)
 
 TEST(AttachmentsMenuActionTest, AnActionMayReleaseItselfWhileRunning)
 {
-    AttachmentsMenuAction holder;
+    AttachmentsMenuAction holder(nullptr);
     std::weak_ptr<const std::function<void()>> self;
     bool ran = false;
     MenuAction action = makeMenuAction([&] {
@@ -52,7 +52,7 @@ TEST(AttachmentsMenuActionTest, AnActionMayReleaseItselfWhileRunning)
 
 TEST(AttachmentsMenuActionTest, DisposedHolderIgnoresEverything)
 {
-    AttachmentsMenuAction holder;
+    AttachmentsMenuAction holder(nullptr);
     const MenuAction kept = makeMenuAction([] {});
     holder.registerAction(kept);
     QSignalSpy changed(&holder, &AttachmentsMenuAction::changed);
@@ -66,7 +66,7 @@ TEST(AttachmentsMenuActionTest, DisposedHolderIgnoresEverything)
 
 TEST(FindMenuActionTest, OnlyANewPairNotifies)
 {
-    FindMenuAction holder;
+    FindMenuAction holder(nullptr);
     QSignalSpy changed(&holder, &FindMenuAction::changed);
     int steps = 0;
     const MenuAction next = makeMenuAction([&] { steps += 1; });
@@ -85,8 +85,8 @@ TEST(FindMenuActionTest, OnlyANewPairNotifies)
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(holder.hasPrevious());
 
-    holder.set(nullptr, nullptr);
-    holder.set(nullptr, nullptr);
+    holder.set(MenuAction(), MenuAction());
+    holder.set(MenuAction(), MenuAction());
     EXPECT_EQ(changed.count(), 3);
     EXPECT_FALSE(holder.hasNext());
     holder.triggerNext();
@@ -95,13 +95,13 @@ TEST(FindMenuActionTest, OnlyANewPairNotifies)
 
 TEST(FindMenuActionTest, DisposedHolderIgnoresSet)
 {
-    FindMenuAction holder;
+    FindMenuAction holder(nullptr);
     const MenuAction next = makeMenuAction([] {});
     holder.set(next, nullptr);
     QSignalSpy changed(&holder, &FindMenuAction::changed);
 
     holder.dispose();
-    holder.set(nullptr, nullptr);
+    holder.set(MenuAction(), MenuAction());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(holder.next(), next);
 }

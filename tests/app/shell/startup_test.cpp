@@ -3,6 +3,7 @@
 #include "services/platform/app_info.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/platform/folder_grant.h"
+#include "method_channel.h"
 #include "support/event_loop.h"
 
 #include "support/qt_print.h"
@@ -22,7 +23,6 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         qputenv("HOME", QFile::encodeName(home.path()));
-        FolderGrant::reset(); // no host: the home folder is HOME
         DiagnosticsLog::reset();
         DiagnosticsLog::setLogDirectory(std::nullopt);
     }
@@ -31,7 +31,6 @@ protected:
         qputenv("HOME", savedHome);
         qunsetenv("LVT_DEMO_DB");
         qunsetenv("APP_SANDBOX_CONTAINER_ID");
-        FolderGrant::reset();
         DiagnosticsLog::reset();
     }
 
@@ -121,7 +120,7 @@ TEST_F(StartupTest, TriesTheChosenDatabaseOnceAndLogsTheOutcome)
     for (const auto &c : cases) {
         DiagnosticsLog::reset();
         DiagnosticsLog::setLogDirectory(std::nullopt);
-        const auto future = Startup::run(c.inputs);
+        const auto future = Startup::run(c.inputs, FolderGrant(nullptr)); // no host: the home folder is HOME
         ASSERT_TRUE(waitFor(future)) << c.what;
         const StartupResult result = future.result();
         EXPECT_EQ(result.database.dbPath(), c.path) << c.what;
@@ -137,4 +136,20 @@ TEST_F(StartupTest, TriesTheChosenDatabaseOnceAndLogsTheOutcome)
                                           .arg(c.opened ? "true" : "false", c.demo ? "true" : "false")))
             << lines[1].toStdString();
     }
+}
+
+TEST_F(StartupTest, OpensTheFolderGrantedThroughTheHost)
+{
+    const QString granted = makeLibrary(home.filePath("Copied/Messages"));
+    embedding::LocalMessenger host;
+    embedding::MethodChannel(&host, "com.larkvault.app/grant")
+        .setMethodCallHandler([&](const embedding::MethodCall &call, embedding::MethodResultReply reply) {
+            if (call.method == QLatin1String("resolve"))
+                return reply.success(home.filePath("Copied/Messages"));
+            reply.notImplemented();
+        });
+    const auto future = Startup::run({}, FolderGrant(&host));
+    ASSERT_TRUE(waitFor(future));
+    EXPECT_EQ(future.result().database.dbPath(), granted);
+    EXPECT_TRUE(future.result().databaseOpened);
 }

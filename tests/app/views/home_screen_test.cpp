@@ -2,7 +2,10 @@
 // choosing one by click or by keyboard shows its messages as bubbles.
 #include "app/providers/provider_support.h"
 #include "shell/app_state.h"
+#include "shell/ui_keys.h"
 #include "services/library/contact_lookup_service.h"
+#include "services/platform/emoji_images.h"
+#include "shell/app_state.h"
 #include "support/chat_db_fixture.h"
 
 #include <QImage>
@@ -33,15 +36,6 @@ QQuickItem *findItem(QQuickItem *item, const QString &objectName)
     return nullptr;
 }
 
-AttachmentIndexProvider *idleIndexing(const DatabaseService &, bool)
-{
-    return new AttachmentIndexProvider(
-        AttachmentIndexSources{
-            .run = {}, .progress = {}, .summary = {}, .failedAttachments = {}, .placeMessages = {},
-            .index = std::nullopt},
-        nullptr);
-}
-
 class HomeScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { qml_register_types_Larkvault(); }
@@ -50,8 +44,9 @@ protected:
     void show()
     {
         state = std::make_unique<AppState>(DatabaseService(fixture.databasePath()), true, false, &contacts,
-                                           idleIndexing);
+                                           FolderGrant(nullptr), std::make_shared<EmojiImages>(nullptr), idleIndexing);
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        state->serveTo(view.engine());
         view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state.get())}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1000, 700);
@@ -113,41 +108,41 @@ TEST_F(HomeScreenTest, ChoosingAConversationShowsItsMessages)
         fixture.addMessageToChat(trip, message);
     ASSERT_NO_FATAL_FAILURE(show());
 
-    ASSERT_TRUE(eventually([&] { return shown("conversation-tile:ann@example.com"); }));
-    ASSERT_TRUE(shown("conversation-tile:+15550001111"));
-    EXPECT_FALSE(shown("conversations-empty"));
-    EXPECT_TRUE(shown("select-conversation"));
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::conversationTile("ann@example.com")); }));
+    ASSERT_TRUE(shown(UiKeys::conversationTile("+15550001111")));
+    EXPECT_FALSE(shown(UiKeys::conversationsEmpty));
+    EXPECT_TRUE(shown(UiKeys::selectConversation));
 
-    ASSERT_NO_FATAL_FAILURE(click("conversation-tile:ann@example.com"));
-    ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("message-bubble:%1").arg(annEdited)); }));
+    ASSERT_NO_FATAL_FAILURE(click(UiKeys::conversationTile("ann@example.com")));
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::messageBubble(annEdited)); }));
     EXPECT_EQ(state->conversations()->selectedId(), "ann@example.com");
-    EXPECT_TRUE(shown(QStringLiteral("message-bubble:%1").arg(annHello)));
-    EXPECT_TRUE(shown(QStringLiteral("message-bubble:%1").arg(annReply)));
-    EXPECT_FALSE(item(QStringLiteral("message-bubble:%1").arg(bobOnly)));
-    EXPECT_EQ(item("chat-header-title")->property("text").toString(), "ann@example.com");
+    EXPECT_TRUE(shown(UiKeys::messageBubble(annHello)));
+    EXPECT_TRUE(shown(UiKeys::messageBubble(annReply)));
+    EXPECT_FALSE(item(UiKeys::messageBubble(bobOnly)));
+    EXPECT_EQ(item(UiKeys::chatHeaderTitle)->property("text").toString(), "ann@example.com");
     // Sent on the right, received on the left.
     const auto centreX = [&](qint64 rowId) {
-        QQuickItem *bubble = item(QStringLiteral("message-bubble:%1").arg(rowId));
-        QQuickItem *box = findItem(bubble, "bubble-box");
+        QQuickItem *bubble = item(UiKeys::messageBubble(rowId));
+        QQuickItem *box = findItem(bubble, UiKeys::bubbleBox);
         return box->mapToScene(QPointF(box->width() / 2, 0)).x();
     };
     EXPECT_GT(centreX(annReply), centreX(annHello));
-    EXPECT_FALSE(shown("select-conversation"));
+    EXPECT_FALSE(shown(UiKeys::selectConversation));
 
     // The keyboard moves on from the clicked row and opens the next one.
     QTest::keyClick(&view, Qt::Key_Down);
     QTest::keyClick(&view, Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("message-bubble:%1").arg(bobOnly)); }));
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::messageBubble(bobOnly)); }));
     EXPECT_EQ(state->conversations()->selectedId(), "+15550001111");
-    EXPECT_FALSE(item(QStringLiteral("message-bubble:%1").arg(annHello)));
+    EXPECT_FALSE(item(UiKeys::messageBubble(annHello)));
 
     // In a group each received bubble names its own sender.
     QTest::keyClick(&view, Qt::Key_Down);
     QTest::keyClick(&view, Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return shown(QStringLiteral("message-bubble:%1").arg(bobInGroup)); }));
-    EXPECT_EQ(item("chat-header-title")->property("text").toString(), "Trip");
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::messageBubble(bobInGroup)); }));
+    EXPECT_EQ(item(UiKeys::chatHeaderTitle)->property("text").toString(), "Trip");
     const auto senderOf = [&](qint64 rowId) {
-        return findItem(item(QStringLiteral("message-bubble:%1").arg(rowId)), "bubble-sender")
+        return findItem(item(UiKeys::messageBubble(rowId)), UiKeys::bubbleSender)
             ->property("text")
             .toString();
     };
@@ -168,13 +163,13 @@ TEST_F(HomeScreenTest, ScrollingToTheEndLoadsTheNextPage)
                                                               .from(ann)
                                                               .at(start.addSecs(i * 600))));
     ASSERT_NO_FATAL_FAILURE(show());
-    ASSERT_TRUE(eventually([&] { return shown("conversation-tile:ann@example.com"); }));
-    ASSERT_NO_FATAL_FAILURE(click("conversation-tile:ann@example.com"));
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::conversationTile("ann@example.com")); }));
+    ASSERT_NO_FATAL_FAILURE(click(UiKeys::conversationTile("ann@example.com")));
     MessageListProvider *messages = state->messages();
     ASSERT_TRUE(eventually([&] { return messages->count() > 0 && !messages->isLoading(); }));
     ASSERT_EQ(messages->count(), MessageListProvider::kPageSize) << "the first page alone is loaded";
 
-    QMetaObject::invokeMethod(item("message-list"), "positionViewAtEnd");
+    QMetaObject::invokeMethod(item(UiKeys::messageList), "positionViewAtEnd");
     ASSERT_TRUE(eventually([&] { return messages->count() == total; }));
     EXPECT_FALSE(messages->hasMore());
 }
@@ -182,10 +177,10 @@ TEST_F(HomeScreenTest, ScrollingToTheEndLoadsTheNextPage)
 TEST_F(HomeScreenTest, AnEmptyLibrarySaysSoInBothPanes)
 {
     ASSERT_NO_FATAL_FAILURE(show());
-    ASSERT_TRUE(eventually([&] { return shown("conversations-empty"); }));
-    EXPECT_EQ(item("conversations-empty")->property("text").toString(), "No conversations found");
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::conversationsEmpty); }));
+    EXPECT_EQ(item(UiKeys::conversationsEmpty)->property("text").toString(), "No conversations found");
     EXPECT_FALSE(state->conversations()->isLoading());
-    EXPECT_TRUE(shown("select-conversation"));
+    EXPECT_TRUE(shown(UiKeys::selectConversation));
 }
 
 } // namespace

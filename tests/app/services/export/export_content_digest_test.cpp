@@ -44,7 +44,7 @@ TEST_F(ExportContentDigestTest, CanonicalFormOfTheFixture)
         "\tout\t\tTab\\there\\r\\nCR LF and back\\\\slash, \"quoted\" <b>bold</b>\t\t\n" + ms(8) +
         "\tin\t\t[File: IMG_2.png]\t\t\n" + ms(9) + "\tin\t\t[no content]\t\t\n" +
         QString::fromUtf8(
-            "attachments\tAttachments in this export: 5 \u2014 2 read by the app; 1 not on this Mac; "
+            "attachments\tAttachments in this export: 5 \u2014 2 read by the app; 1 not on this computer; "
             "1 not read yet; 1 a kind the app does not read.\n") +
         "attachment\t7\tscan.pdf\tindexed\tpdfOcr\tLine one\\nLine two\\nLine three\\n\n" +
         "attachment\t7\tIMG_1.jpeg\tindexed\timageOcr\tPhoto words\n" +

@@ -152,7 +152,7 @@ TEST_F(ExportFormattingTest, AttachmentSummaryAndBlocks)
     };
     using S = IndexState;
     EXPECT_EQ(summary({S::indexed, S::indexed, S::indexed, S::missing, S::pending, S::pending}),
-              QString::fromUtf8("Attachments in this export: 6 \u2014 3 read by the app; 1 not on this Mac; "
+              QString::fromUtf8("Attachments in this export: 6 \u2014 3 read by the app; 1 not on this computer; "
                                 "2 not read yet."));
     EXPECT_EQ(summary({S::unsupported}),
               QString::fromUtf8("Attachments in this export: 1 \u2014 0 read by the app; "

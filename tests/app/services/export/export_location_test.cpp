@@ -151,7 +151,6 @@ TEST(ExportLocationTest, DialogOpensInDocumentsAndItsAnswerIsJudged)
     QTemporaryDir home;
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
-    FolderGrant::reset(); // no host: the home folder comes from HOME
     std::optional<QString> answer;
     std::optional<QString> initialFolder;
     QList<FileTypeGroup> offered;
@@ -160,7 +159,8 @@ TEST(ExportLocationTest, DialogOpensInDocumentsAndItsAnswerIsJudged)
             initialFolder = folder;
             offered = groups;
             return QtFuture::makeReadyFuture(answer);
-        });
+        },
+        FolderGrant(nullptr)); // no host: the home folder comes from HOME
     const auto chosen = [&](std::optional<QString> path) {
         answer = std::move(path);
         auto future = choose({"PDF files", {"pdf"}}, "messages_x.pdf");
@@ -178,7 +178,6 @@ TEST(ExportLocationTest, DialogOpensInDocumentsAndItsAnswerIsJudged)
     EXPECT_EQ(chosen(std::nullopt).kind, SaveLocation::Kind::cancelled);
 
     qputenv("HOME", savedHome);
-    FolderGrant::reset();
 }
 
 } // namespace

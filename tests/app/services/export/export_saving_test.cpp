@@ -33,7 +33,9 @@ const QList<Format> kFormats{
     {"html", [](const ExportRequest &r,
                 const SaveLocationChooser &c) { return HtmlExportService::exportConversation(r, {}, c); }},
     {"pdf", [](const ExportRequest &r,
-               const SaveLocationChooser &c) { return PdfExportService::exportConversation(r, {}, c); }},
+               const SaveLocationChooser &c) {
+         return PdfExportService::exportConversation(r, {}, c, std::make_shared<EmojiImages>(nullptr));
+     }},
 };
 
 SaveLocationChooser chosen(const QString &path)
@@ -49,12 +51,10 @@ protected:
     {
         fx::useUsEnglish();
         ImageUtils::clearCache();
-        EmojiImages::reset();
         ASSERT_TRUE(folder.isValid());
         picture = fx::writePicture(folder);
         request = fx::request(picture);
     }
-    void TearDown() override { EmojiImages::reset(); }
 
     ExportResult run(const Format &format, const QString &path)
     {

@@ -164,7 +164,7 @@ TEST_F(HtmlExportTest, PageIsExact)
                           "messages outside this range "
                           "are not included</p>\n"
                           "<p class=\"filter-note\">Attachments in this export: 5 \u2014 2 read by the app; "
-                          "1 not on this Mac; 1 not "
+                          "1 not on this computer; 1 not "
                           "read yet; 1 a kind the app does not read.</p>\n"
                           "<p class=\"filter-note\">Read from attachment: where this document cannot show an "
                           "attached file, the text "

@@ -71,19 +71,17 @@ public:
                     else
                         reply.success();
                 });
-        EmojiImages::reset();
-        EmojiImages::setMessenger(&messenger);
     }
-    ~EmojiHost() { EmojiImages::reset(); }
 
     embedding::LocalMessenger messenger;
+    std::shared_ptr<EmojiImages> images = std::make_shared<EmojiImages>(&messenger);
     QStringList asked;
     double size = 0;
 };
 
-EmojiImageMap prepared(const QStringList &texts)
+EmojiImageMap prepared(EmojiImages &images, const QStringList &texts)
 {
-    auto future = EmojiImages::prepare(texts);
+    auto future = images.prepare(texts);
     EXPECT_TRUE(waitFor(future));
     return future.result();
 }
@@ -96,14 +94,14 @@ TEST(EmojiImagesTest, AsksOncePerDistinctEmoji)
     QStringList texts{"no emoji here"};
     for (int i = 0; i < 100; ++i)
         texts.append(u("ok ") + thumb + " " + family);
-    const EmojiImageMap images = prepared(texts);
+    const EmojiImageMap images = prepared(*host.images, texts);
     EXPECT_EQ(host.asked, QStringList({thumb, family}));
     EXPECT_EQ(host.size, 64.0);
     EXPECT_EQ(images.value(family), QByteArray("PNG:") + family.toUtf8());
 
-    prepared({family});
+    prepared(*host.images, {family});
     EXPECT_EQ(host.asked.size(), 2);
-    EXPECT_TRUE(prepared({"plain"}).isEmpty());
+    EXPECT_TRUE(prepared(*host.images, {"plain"}).isEmpty());
     EXPECT_EQ(host.asked.size(), 2);
 }
 
@@ -111,8 +109,8 @@ TEST(EmojiImagesTest, UndrawnEmojiFallBackToCodePointsAndAreNotAskedAgain)
 {
     EmojiHost host(false);
     const QString grin = u("\U0001F600");
-    EXPECT_TRUE(prepared({grin}).isEmpty());
-    EXPECT_TRUE(prepared({grin}).isEmpty());
+    EXPECT_TRUE(prepared(*host.images, {grin}).isEmpty());
+    EXPECT_TRUE(prepared(*host.images, {grin}).isEmpty());
     EXPECT_EQ(host.asked, QStringList{grin});
 
     QTextDocument document;
@@ -123,8 +121,8 @@ TEST(EmojiImagesTest, UndrawnEmojiFallBackToCodePointsAndAreNotAskedAgain)
 
 TEST(EmojiImagesTest, WithoutAHostNothingIsDrawn)
 {
-    EmojiImages::reset();
-    EXPECT_TRUE(prepared({u("\U0001F600")}).isEmpty());
+    const auto unhosted = std::make_shared<EmojiImages>(nullptr);
+    EXPECT_TRUE(prepared(*unhosted, {u("\U0001F600")}).isEmpty());
 }
 
 TEST(PdfEmojiTextTest, DrawnEmojiBecomeInlinePicturesSizedToTheFont)

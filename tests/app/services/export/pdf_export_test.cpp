@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -36,16 +35,6 @@ QByteArray emojiPng()
     return bytes;
 }
 
-// pdftotext's reading of the document, with runs of spaces made one.
-QString extractedText(const QString &pdf)
-{
-    QProcess process;
-    process.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).replace(QRegularExpression(" +"), " ");
-}
-
 QString digestLine(const QString &text)
 {
     const QRegularExpressionMatch match = QRegularExpression("Content SHA-256: ([0-9a-f ]{71})").match(text);
@@ -63,10 +52,7 @@ protected:
             .setMethodCallHandler([](const embedding::MethodCall &, embedding::MethodResultReply reply) {
                 reply.success(emojiPng());
             });
-        EmojiImages::reset();
-        EmojiImages::setMessenger(&messenger);
     }
-    void TearDown() override { EmojiImages::reset(); }
 
     ExportResult exportPdf(const QString &name, const QDateTime &exportedAt, QList<int> *reported = nullptr)
     {
@@ -79,12 +65,14 @@ protected:
             if (reported)
                 reported->append(done * 100 + total);
         };
-        auto future = PdfExportService::exportConversation(request, progress, choose, exportedAt);
+        request.exportedAt = exportedAt;
+        auto future = PdfExportService::exportConversation(request, progress, choose, emoji);
         EXPECT_TRUE(waitFor(future, 60000));
         return future.result();
     }
 
     embedding::LocalMessenger messenger;
+    std::shared_ptr<EmojiImages> emoji = std::make_shared<EmojiImages>(&messenger);
     QTemporaryDir folder;
     QString picture;
     ExportRequest request;
@@ -98,7 +86,7 @@ TEST_F(PdfExportTest, DocumentTextHoldsHeadingsMetadataAndMessages)
     ASSERT_EQ(result.status, ExportResult::Status::saved) << result.error.toStdString();
     EXPECT_EQ(asked, "PDF files messages_Ana_Lima_2024-03-05_to_2024-03-06.pdf");
     EXPECT_EQ(reported.size(), 10);
-    const QString text = extractedText(result.path);
+    const QString text = fx::pdfText(result.path);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read the document";
 
     const QStringList expectedLines{
@@ -139,8 +127,8 @@ TEST_F(PdfExportTest, DigestIsTheSameInEveryFormatAndOnEveryDay)
         ExportContentDigest::of(request.messages, request.texts, request.dateTo, request.dateFrom));
     const ExportResult first = exportPdf("day1.pdf", QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
     const ExportResult second = exportPdf("day2.pdf", QDateTime(QDate(2025, 1, 2), QTime(23, 59)));
-    const QString firstText = extractedText(first.path);
-    const QString secondText = extractedText(second.path);
+    const QString firstText = fx::pdfText(first.path);
+    const QString secondText = fx::pdfText(second.path);
     EXPECT_TRUE(firstText.contains("Export Date: Apr 1, 2024 at 09:00"));
     EXPECT_TRUE(secondText.contains("Export Date: Jan 2, 2025 at 23:59"));
     EXPECT_EQ(digestLine(firstText), digest);
@@ -153,7 +141,7 @@ TEST_F(PdfExportTest, DigestIsTheSameInEveryFormatAndOnEveryDay)
 
     std::reverse(request.messages.begin(), request.messages.end());
     const ExportResult newest = exportPdf("newest.pdf", QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
-    const QString newestText = extractedText(newest.path);
+    const QString newestText = fx::pdfText(newest.path);
     EXPECT_NE(digestLine(newestText), digest);
     EXPECT_EQ(digestLine(newestText), digestLine(TxtExportService::formatMessages(request)));
     // The metadata's range still starts with the oldest day.
@@ -169,7 +157,8 @@ TEST_F(PdfExportTest, CancelledOrRefusedBuildsNothing)
             request, [&progressed](int, int) { progressed = true; },
             [kind](const FileTypeGroup &, const QString &) {
                 return QtFuture::makeReadyFuture(SaveLocation{kind, {}});
-            });
+            },
+            emoji);
         ASSERT_TRUE(waitFor(future));
         EXPECT_EQ(future.result().status, kind == SaveLocation::Kind::cancelled
                                               ? ExportResult::Status::cancelled
@@ -200,7 +189,7 @@ TEST_F(PdfExportTest, LongTextsFlowOverPagesAndUnreadablePicturesBecomePlacehold
 
     const ExportResult result = exportPdf("long.pdf", QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
     ASSERT_EQ(result.status, ExportResult::Status::saved);
-    const QString text = extractedText(result.path);
+    const QString text = fx::pdfText(result.path);
     EXPECT_TRUE(text.contains("line 400 of a long message"));
     EXPECT_TRUE(text.contains("[File: broken.jpg]"));
     const QRegularExpressionMatch pages = QRegularExpression("Page 1 of (\\d+)").match(text);

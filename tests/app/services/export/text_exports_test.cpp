@@ -53,7 +53,7 @@ TEST_F(TextExportsTest, TxtTranscriptIsExact)
             "\n\n"
             "Date filter: Mar 5, 2024 \u2013 Mar 6, 2024 \u2014 messages outside this range are not "
             "included\n\n"
-            "Attachments in this export: 5 \u2014 2 read by the app; 1 not on this Mac; 1 not read yet; "
+            "Attachments in this export: 5 \u2014 2 read by the app; 1 not on this computer; 1 not read yet; "
             "1 a kind the app does not read.\n\n") +
         kReadNote + "\n\n" + "Content SHA-256: " + ExportIntegrity::format(digest) + "\n" + kCovers + "\n\n" +
         QString::fromUtf8(
@@ -99,7 +99,7 @@ TEST_F(TextExportsTest, CsvDocumentIsExact)
         QString::fromUtf8(
             "Date filter: Mar 5, 2024 \u2013 Mar 6, 2024 \u2014 messages outside this range are not "
             "included\r\n"
-            "Attachments in this export: 5 \u2014 2 read by the app; 1 not on this Mac; 1 not read yet; "
+            "Attachments in this export: 5 \u2014 2 read by the app; 1 not on this computer; 1 not read yet; "
             "1 a kind the app does not read.\r\n") +
         "\"" + QString(kReadNote).replace("\"", "\"\"") + "\"\r\n" +
         "Content SHA-256: " + ExportIntegrity::format(digest) + "\r\n" + "\"" + kCovers + "\"\r\n" +

@@ -158,7 +158,7 @@ TEST_F(AttachmentIndexStoreTest, UnusableFilesFailEveryOperationAndStayUntouched
         }();
         EXPECT_EQ(errorOf(index.progress()), c.error);
         EXPECT_EQ(errorOf(index.sync({listed(1, "a.pdf")})), c.error);
-        EXPECT_EQ(errorOf(index.search(QStringLiteral("word"))), c.error);
+        EXPECT_EQ(errorOf(index.search(SearchQuery::parse("word"))), c.error);
         QFile file(index.path());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);

@@ -186,6 +186,43 @@ TEST_F(AttachmentIndexSyncTest, SaveBatchIsAllOrNothing)
     EXPECT_EQ(await(index.pendingBatch()).size(), 2);
 }
 
+TEST_F(AttachmentIndexSyncTest, SaveBatchCutsOverlongTextsAtACharacterAndSavesTheOthers)
+{
+    constexpr qsizetype limit = AttachmentIndexService::kStoredTextBytes;
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // a surrogate pair, 4 UTF-8 bytes
+    const QString eAcute = QString::fromUtf8("\xc3\xa9");
+    const struct {
+        const char *name;
+        QString text;
+        QString stored;
+    } cases[] = {
+        {"short", QStringLiteral("normal words"), QStringLiteral("normal words")},
+        {"exactly the limit", QString(limit, u'a'), QString(limit, u'a')},
+        {"one byte over", QString(limit + 1, u'a'), QString(limit, u'a')},
+        {"pair across the limit", QString(limit - 2, u'a') + emoji + QStringLiteral("tail"),
+         QString(limit - 2, u'a')},
+        {"pair ending at the limit", QString(limit - 4, u'a') + emoji + QStringLiteral("tail"),
+         QString(limit - 4, u'a') + emoji},
+        {"two-byte character across the limit", QString(limit - 1, u'a') + eAcute, QString(limit - 1, u'a')},
+    };
+    QList<AttachmentRecord> listing;
+    ReadOutcomes outcomes;
+    for (qint64 id = 1; id <= qint64(std::size(cases)); ++id) {
+        listing.append(listed(id, QStringLiteral("%1.docx").arg(id)));
+        outcomes[id] = text(cases[id - 1].text);
+    }
+    await(index.sync(listing));
+    await(index.saveBatch(outcomes, {}));
+
+    for (qint64 id = 1; id <= qint64(std::size(cases)); ++id) {
+        SCOPED_TRACE(cases[id - 1].name);
+        const QVariantMap row = rowOf(id);
+        EXPECT_EQ(row["state"], "indexed");
+        EXPECT_EQ(row["extracted_text"].toString(), cases[id - 1].stored);
+        EXPECT_TRUE(hasFullText(id));
+    }
+}
+
 TEST_F(AttachmentIndexSyncTest, FingerprintsAreAskedForReadRowsOnlyAndStoredOnce)
 {
     await(index.sync({listed(1, "a.pdf"), listed(2, "b.pdf"), listed(3, "c.pdf"), listed(4, "d.pdf"),

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -148,6 +149,19 @@ TEST_F(AttachmentIndexerTest, ProgressCountsFromWhatWasReadBeforeTheRun)
     EXPECT_EQ(report.failed, 0);
 }
 
+TEST_F(AttachmentIndexerTest, RecognisedFilesAreSavedBeforeTheNextFileIsRead)
+{
+    // Newest first: 4 and 3 by text layer, 2 by recognition with pages left unread, then 1.
+    outcomes.insert({QStringLiteral("2.pdf"),
+                     AttachmentReadOutcome::readText({"scanned", AttachmentTextSource::pdfOcr, 0.5}, 17)});
+    const IndexRunReport report = run(pdfs(4));
+    EXPECT_TRUE(report.completed);
+    EXPECT_EQ(report.read, 4);
+    EXPECT_EQ(report.partlyRead, 1);
+    EXPECT_EQ(steps, (QList<BatchStep>{{3, 4, 1}, {4, 4, 0}}));
+    EXPECT_EQ(await(index.progress()).indexed, 4);
+}
+
 TEST_F(AttachmentIndexerTest, StopTestEndsReadingBetweenBatches)
 {
     const QList<AttachmentRecord> listing = pdfs(30);
@@ -159,8 +173,7 @@ TEST_F(AttachmentIndexerTest, StopTestEndsReadingBetweenBatches)
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_FALSE(await(index.progress()).firstPassComplete);
 
-    int asked = 0;
-    const IndexRunReport afterOne = run(listing, [&asked] { return ++asked > 1; });
+    const IndexRunReport afterOne = run(listing, [this] { return !steps.isEmpty(); });
     EXPECT_TRUE(afterOne.stopped);
     EXPECT_EQ(afterOne.read, 25);
     EXPECT_EQ(await(index.progress()).pending, 5);
@@ -171,6 +184,20 @@ TEST_F(AttachmentIndexerTest, StopTestEndsReadingBetweenBatches)
     EXPECT_TRUE(rest.completed);
     EXPECT_EQ(rest.read, 5);
     EXPECT_TRUE(await(index.progress()).firstPassComplete);
+}
+
+// Quitting stops the run in the middle of a batch: no further file is read, and
+// the outcomes of the batch, the last one perhaps cut short, are not stored.
+TEST_F(AttachmentIndexerTest, StopWhileReadingLeavesTheBatchPending)
+{
+    const IndexRunReport report = run(pdfs(30), [this] { return reads >= 3; });
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(report.read, 0);
+    EXPECT_EQ(reads, 3);
+    EXPECT_TRUE(steps.isEmpty());
+    const IndexProgress progress = await(index.progress());
+    EXPECT_EQ(progress.pending, 30);
+    EXPECT_EQ(progress.indexed, 0);
 }
 
 TEST_F(AttachmentIndexerTest, EmptyLibraryCompletesTheFirstPass)
@@ -231,20 +258,28 @@ TEST_F(AttachmentIndexerTest, ListingFailureEndsTheRunBeforeReading)
 TEST_F(AttachmentIndexerTest, ReaderFailureMakesOneFileUnreadable)
 {
     const AttachmentIndexer indexer(
-        [] { return QtFuture::makeReadyFuture(pdfs(3)); }, index,
+        [] { return QtFuture::makeReadyFuture(pdfs(4)); }, index,
         [](const QString &path) -> QFuture<AttachmentReadOutcome> {
             if (path.endsWith(QLatin1String("/2.pdf")))
                 throw std::runtime_error("reader bug");
             if (path.endsWith(QLatin1String("/3.pdf")))
                 return QtConcurrent::run([]() -> AttachmentReadOutcome { throw std::logic_error("async bug"); });
+            if (path.endsWith(QLatin1String("/4.pdf"))) {
+                // Cancelled without a result, as work cut off by quitting is.
+                QPromise<AttachmentReadOutcome> cancelled;
+                cancelled.start();
+                cancelled.future().cancel();
+                cancelled.finish();
+                return cancelled.future();
+            }
             return QtFuture::makeReadyFuture(AttachmentReadOutcome::readText({"ok", AttachmentTextSource::pdfOcr, {}}));
         });
     const IndexRunReport report = await(indexer.run({}, {}, [] { return false; }));
     EXPECT_TRUE(report.completed);
-    EXPECT_EQ(report.read, 3);
-    EXPECT_EQ(report.failed, 2);
+    EXPECT_EQ(report.read, 4);
+    EXPECT_EQ(report.failed, 3);
     const IndexProgress progress = await(index.progress());
-    EXPECT_EQ(progress.unreadable, 2);
+    EXPECT_EQ(progress.unreadable, 3);
     EXPECT_EQ(progress.indexed, 1);
 }
 

@@ -28,7 +28,7 @@ protected:
         await(index.saveBatch(outcomes, hashes));
     }
 
-    QList<AttachmentFileMatch> find(const QString &query) { return await(search().find(query)); }
+    QList<AttachmentFileMatch> find(const QString &query) { return await(search().find(SearchQuery::parse(query))); }
 
     // The first copy's row id of each match, best first.
     QList<qint64> found(const QString &query)
@@ -100,7 +100,7 @@ TEST_F(AttachmentSearchTest, FailedQueryGivesNoMatchesInsteadOfAnError)
 {
     store({{1, "a.pdf", "text"}});
     openIndex()->exec("DROP TABLE attachment_text");
-    EXPECT_EQ(errorOf(index.search(QStringLiteral("text"))), "");
+    EXPECT_EQ(errorOf(index.search(SearchQuery::parse("text"))), "");
     EXPECT_TRUE(find(QStringLiteral("text")).isEmpty());
 }
 

@@ -1,13 +1,16 @@
 #include "services/index/attachment_text_extractor.h"
 
 #include "models/attachment_kind.h"
+#include "services/index/zip_archive.h"
 
 #include "binary_messenger.h"
 #include "method_channel.h"
 #include "support/event_loop.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,29 @@ TEST_F(AttachmentTextExtractorTest, PdfPagesWithoutTextLayerAreRecognisedAt200Dp
               EncodableValue(EncodableMap{{"path", path}, {"dpi", 200}, {"pages", EncodableList{1}}}));
 }
 
+TEST_F(AttachmentTextExtractorTest, RecognitionStopsAtThePageLimitButTheTextLayerIsReadWhole)
+{
+    constexpr int blanks = AttachmentTextExtractor::kRecognisedPageLimit + 18;
+    EncodableList pages{"Cover"};
+    for (int i = 0; i < blanks; ++i)
+        pages.emplace_back(i == 10 ? "Middle" : "");
+    pages.emplace_back("Back page");
+    vision.replies["pdfText"] = pdfText(false, pages);
+    vision.replies["recognizePdfPages"] =
+        EncodableMap{{"pages", EncodableList{recognisedPage(1, {observation("Scanned", 0.7)})}}};
+    const AttachmentReadOutcome outcome = read(file(QStringLiteral("long.pdf")));
+
+    ASSERT_EQ(outcome.kind, AttachmentReadKind::read);
+    EXPECT_EQ(outcome.text->text, "Cover\nScanned\nMiddle\nBack page");
+    EXPECT_EQ(outcome.text->source, AttachmentTextSource::pdfMixed);
+    ASSERT_EQ(vision.calls.size(), 2);
+    const EncodableList asked = *vision.calls[1].arguments.find("pages")->toList();
+    ASSERT_EQ(asked.size(), size_t(AttachmentTextExtractor::kRecognisedPageLimit));
+    EXPECT_EQ(asked.front().toInt(), 1);
+    EXPECT_EQ(asked.back().toInt(), AttachmentTextExtractor::kRecognisedPageLimit + 1); // page 11 has text
+    EXPECT_EQ(outcome.pagesNotRead, blanks - 1 - AttachmentTextExtractor::kRecognisedPageLimit);
+}
+
 // Elements without "page" take the blank page they were asked for, in order.
 TEST_F(AttachmentTextExtractorTest, RecognisedPagesWithoutNumberFollowTheAskedOrder)
 {
@@ -321,6 +347,50 @@ TEST(XlsxTextTest, ReadsSheetsInNameOrderWithSharedAndInlineStrings)
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/worksheets/sheet1.xml", "<worksheet>"}})), std::nullopt);
 }
 
+QByteArray incompressible(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+TEST(ZipArchiveTest, RefusesEntriesThatInflatePastTheLimits)
+{
+    const ZipLimits small{4096, 10, 1024};
+    const struct {
+        const char *name;
+        QByteArray entry;
+        bool readable;
+    } cases[] = {
+        {"at the size limit", incompressible(4096), true},
+        {"one byte past the size limit", incompressible(4097), false},
+        {"highly compressible within the grace", QByteArray(1024, 'a'), true},
+        {"highly compressible past the grace", QByteArray(4000, 'a'), false},
+    };
+    for (const auto &c : cases) {
+        const ZipArchive archive(zipOf({{"part.xml", c.entry}}), small);
+        if (c.readable)
+            EXPECT_EQ(archive.entry(QStringLiteral("part.xml")), c.entry) << c.name;
+        else
+            EXPECT_THROW(archive.entry(QStringLiteral("part.xml")), std::runtime_error) << c.name;
+    }
+}
+
+TEST_F(AttachmentTextExtractorTest, ZipBombsCouldNotBeOpened)
+{
+    // 4 MiB of padding deflates to a few KiB: far past any real document's ratio.
+    const QByteArray padding(4 << 20, ' ');
+    const std::pair<QString, QByteArray> bombs[] = {
+        {QStringLiteral("bomb.docx"), word("<w:p><w:r><w:t>Board memo</w:t></w:r></w:p>" + padding)},
+        {QStringLiteral("bomb.xlsx"),
+         zipOf({{"xl/worksheets/sheet1.xml", sheet("<row><c><v>7</v></c></row>" + padding)}})},
+    };
+    for (const auto &[name, bytes] : bombs)
+        EXPECT_EQ(read(file(name, bytes)).kind, AttachmentReadKind::couldNotOpen) << name.toStdString();
+}
+
 TEST_F(AttachmentTextExtractorTest, OfficeDocumentsAreReadFromDisk)
 {
     const AttachmentReadOutcome memo = read(file(QStringLiteral("Memo.DOCX"),
@@ -336,4 +406,24 @@ TEST_F(AttachmentTextExtractorTest, OfficeDocumentsAreReadFromDisk)
     EXPECT_EQ(table.text->text, "7");
     EXPECT_EQ(table.text->source, AttachmentTextSource::xlsx);
     EXPECT_TRUE(vision.calls.isEmpty());
+}
+
+// Quitting throws away the continuations still queued for the application object.
+// A read waiting on one ends as a file that could not be opened; it never reads the
+// result of the step that was cancelled, and the host is never asked.
+TEST_F(AttachmentTextExtractorTest, ReadCutOffByQuittingEndsAsCouldNotOpen)
+{
+    vision.replies["recognize"] = recognition({observation("Parking permit", 0.9)});
+    vision.replies["pdfText"] = pdfText(false, {"Invoice"});
+    for (const char *name : {"sign.png", "invoice.pdf"}) {
+        SCOPED_TRACE(name);
+        vision.calls.clear();
+        QFuture<AttachmentReadOutcome> future = extractor.read(file(QString::fromUtf8(name)));
+        QThreadPool::globalInstance()->waitForDone(); // the file check has queued what comes next
+        QCoreApplication::removePostedEvents(QCoreApplication::instance());
+        ASSERT_TRUE(waitFor(future));
+        ASSERT_EQ(future.resultCount(), 1);
+        EXPECT_EQ(future.result().kind, AttachmentReadKind::couldNotOpen);
+        EXPECT_TRUE(vision.calls.isEmpty());
+    }
 }

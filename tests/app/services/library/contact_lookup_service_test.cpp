@@ -180,14 +180,12 @@ protected:
     {
         savedHome_ = qgetenv("HOME");
         qputenv("HOME", home_.path().toUtf8());
-        FolderGrant::reset();
         writeBook(bookIn(home_.filePath("Library/Application Support/AddressBook")),
                   {{"Real", "Person", nullptr, {text(demo_contacts::kPhones[0].address)}}});
     }
     void TearDown() override
     {
         qputenv("HOME", savedHome_);
-        FolderGrant::reset();
     }
 
     QTemporaryDir home_;

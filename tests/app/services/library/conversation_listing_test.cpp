@@ -4,8 +4,10 @@
 #include "support/qt_print.h"
 
 #include <functional>
+#include <limits>
 
 using LibraryTest::at;
+using LibraryTest::resultOf;
 
 namespace {
 
@@ -192,6 +194,39 @@ TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
     f.close();
     const auto db = LibraryTest::readOnly(f.databasePath());
     EXPECT_EQ(ConversationListing::readRows(*db), PlainQueries::listingRows(*db));
+}
+
+// Row ids at the ends of the 64-bit range: the id span overflows, so the one-pass
+// listing must find rows without a direct table and still list everyone.
+TEST(ListingEquivalence, ExtremeRowIdsAreListedLikeAnyOther)
+{
+    const QList<QList<qint64>> idSets{{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+                                      {-2, std::numeric_limits<qint64>::max()},
+                                      {std::numeric_limits<qint64>::min(), 3}};
+    for (const QList<qint64> &ids : idSets) {
+        SCOPED_TRACE(ids.first());
+        ChatDbFixture f;
+        const qint64 ann = f.addHandle(QStringLiteral("ann@x.org"));
+        const qint64 bob = f.addHandle(QStringLiteral("bob@x.org"));
+        const qint64 chat = f.addChat(QStringLiteral("bob@x.org"), {bob});
+        const qint64 first = f.addMessage(MessageSpec().text(QStringLiteral("a")).from(ann).at(at(10)));
+        const qint64 second =
+            f.addMessage(MessageSpec().text(QStringLiteral("b")).from(bob).at(at(20)).inChat(chat));
+        for (const auto &[from, to] : {std::pair{first, ids.at(0)}, std::pair{second, ids.at(1)}}) {
+            f.database().exec(QStringLiteral("UPDATE message SET ROWID = %1 WHERE ROWID = %2").arg(to).arg(from).toStdString());
+            f.database().exec(QStringLiteral("UPDATE chat_message_join SET message_id = %1 WHERE message_id = %2")
+                                  .arg(to)
+                                  .arg(from)
+                                  .toStdString());
+        }
+        f.close();
+        const auto db = LibraryTest::readOnly(f.databasePath());
+        const auto rows = ConversationListing::readRows(*db);
+        EXPECT_EQ(rows, PlainQueries::listingRows(*db));
+        const QList<Conversation> listed = resultOf(DatabaseService(f.databasePath()).getConversations());
+        ASSERT_EQ(listed.size(), 2);
+        EXPECT_EQ(listed.first().handle.id, QStringLiteral("bob@x.org"));
+    }
 }
 
 TEST(ListingFailure, AMissingTableFailsTheFuture)

@@ -123,7 +123,7 @@ TEST_F(DemoLibrary, FastFormsMatchThePlainQueries)
           QStringLiteral("nsdictionary"), QStringLiteral("\"on my way\"")}) {
         for (qint64 window : {100, 20000}) {
             QList<PlainQueries::Hit> hits;
-            for (const SearchResult &hit : LibrarySearch::searchMessages(*db, query, {}, false, window))
+            for (const SearchResult &hit : LibrarySearch::searchMessages(*db, SearchQuery::parse(query), {}, false, window))
                 hits.append(
                     {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
             EXPECT_EQ(hits, PlainQueries::search(*db, query, {}, false)) << query.toStdString();

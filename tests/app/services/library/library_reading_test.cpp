@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using LibraryTest::at;
 using LibraryTest::resultOf;
@@ -46,39 +47,70 @@ TEST(LibraryReading, RowsStillInTheWalAreSeen)
     const QList<Conversation> conversations = resultOf(service.getConversations());
     ASSERT_EQ(conversations.size(), 2);
     EXPECT_EQ(conversations.first().handle.id, QStringLiteral("ann@x.org"));
-    EXPECT_EQ(resultOf(service.searchMessages(QStringLiteral("fresh"), {}, false)).size(), 1);
+    EXPECT_EQ(resultOf(service.searchMessages(SearchQuery::parse("fresh"), {}, false)).size(), 1);
 }
 
-// Whatever runs against a live library, its database and log files stay byte for byte.
-TEST(LibraryReading, TheLibraryIsNeverWritten)
+// Every file beside the library: name, bytes and modification time.
+QStringList folderState(const QString &db)
 {
-    ChatDbFixture fixture;
-    buildLiveLibrary(fixture);
-    const QString db = fixture.databasePath();
-    const QByteArray before = sha256(db) + sha256(db + QStringLiteral("-wal"));
-    {
-        const DatabaseService service(db);
-        const ConversationRange ann{.key = QStringLiteral("ann@x.org")};
-        EXPECT_TRUE(service.testOpen());
-        resultOf(service.getConversations());
-        resultOf(service.getMessages(ann, {}, nullptr));
-        resultOf(service.getMessages({.key = QStringLiteral("chat1"), .chatRowId = 1, .isGroup = true}, {},
-                                     nullptr));
-        resultOf(service.positionOfMessage(ann, 1, true));
-        resultOf(service.placeMessages({1, 2}));
-        service.countMessages(ann);
-        resultOf(service.searchMessages(QStringLiteral("news"), {}, true));
-        resultOf(service.searchMessages(QStringLiteral("news"), {.conversationKey = ann.key}, false));
-        resultOf(service.messagesForAttachmentMatches({1, 2}, {}));
-        resultOf(service.conversationIdsWithAttachments(std::nullopt, std::nullopt));
-        resultOf(
-            service.conversationIdsBetween(QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime()));
-        resultOf(service.listAttachments());
-        LibraryChangeCheck check([&service] { return service.libraryFingerprint(); });
-        waitFor(check.start([] {}));
-        waitFor(check.check());
+    QStringList state;
+    const QDir folder = QFileInfo(db).dir();
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        state.append(file.fileName() + QLatin1Char(' ') + QString::fromLatin1(sha256(file.filePath()).toHex()) +
+                     QLatin1Char(' ') + QString::number(file.lastModified().toMSecsSinceEpoch()));
+    return state;
+}
+
+// Whatever runs against a library, nothing in its folder is created or changed: not
+// the database, not its -wal, not its -shm (not even the wal-index in it), whether
+// the library has both, a -wal alone, or neither; and rows still in the -wal are read.
+TEST(LibraryReading, TheLibraryFolderIsNeverWritten)
+{
+    const struct {
+        const char *shape;
+        bool keepShm;
+        bool keepWal;
+    } shapes[] = {{"-wal and -shm", true, true}, {"-wal without -shm", false, true}, {"neither", false, false}};
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        ChatDbFixture fixture;
+        buildLiveLibrary(fixture);
+        const QString db = fixture.databasePath();
+        ASSERT_TRUE(QFileInfo::exists(db + QStringLiteral("-shm")));
+        if (!shape.keepShm)
+            QFile::remove(db + QStringLiteral("-shm"));
+        if (!shape.keepWal)
+            QFile::remove(db + QStringLiteral("-wal"));
+        QTemporaryDir cache;
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        const QStringList before = folderState(db);
+        {
+            const DatabaseService service(db);
+            const ConversationRange ann{.key = QStringLiteral("ann@x.org")};
+            EXPECT_TRUE(service.testOpen());
+            resultOf(service.getConversations());
+            resultOf(service.getMessages(ann, {}, nullptr));
+            resultOf(service.getMessages({.key = QStringLiteral("chat1"), .chatRowId = 1, .isGroup = true}, {},
+                                         nullptr));
+            resultOf(service.positionOfMessage(ann, 1, true));
+            resultOf(service.placeMessages({1, 2}));
+            service.countMessages(ann);
+            const int fresh = int(resultOf(service.searchMessages(SearchQuery::parse("fresh"), {}, false)).size());
+            EXPECT_EQ(fresh, shape.keepWal ? 1 : 0) << "the rows in the -wal are read";
+            resultOf(service.searchMessages(SearchQuery::parse("news"), {.conversationKey = ann.key}, true));
+            resultOf(service.messagesForAttachmentMatches({1, 2}, {}));
+            resultOf(service.conversationIdsWithAttachments(std::nullopt, std::nullopt));
+            resultOf(service.conversationIdsBetween(QDateTime::fromSecsSinceEpoch(0),
+                                                    QDateTime::currentDateTime()));
+            resultOf(service.listAttachments());
+            LibraryChangeCheck check([&service] { return service.libraryFingerprint(); });
+            waitFor(check.start([] {}));
+            waitFor(check.check());
+        }
+        EXPECT_EQ(folderState(db), before);
+        qputenv("XDG_CACHE_HOME", oldCache);
     }
-    EXPECT_EQ(sha256(db) + sha256(db + QStringLiteral("-wal")), before);
 }
 
 // Where the -shm file cannot be made (a read-only folder; here a folder in its place),

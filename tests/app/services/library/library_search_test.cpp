@@ -71,7 +71,7 @@ protected:
     {
         QStringList hits;
         for (const SearchResult &hit : resultOf(
-                 DatabaseService(fixture->databasePath()).searchMessages(query, scope, attachmentsOnly))) {
+                 DatabaseService(fixture->databasePath()).searchMessages(SearchQuery::parse(query), scope, attachmentsOnly))) {
             hits.append(hit.text.value_or(QStringLiteral("-")) + QStringLiteral(" | ") + hit.conversationId +
                         QStringLiteral(" | ") + hit.chatDisplayName.value_or(QStringLiteral("-")));
         }
@@ -84,7 +84,7 @@ protected:
 TEST_F(SearchLibrary, FindsTheTwoHundredNewestMatches)
 {
     const QList<SearchResult> hits = resultOf(
-        DatabaseService(fixture->databasePath()).searchMessages(QStringLiteral("coffee"), {}, false));
+        DatabaseService(fixture->databasePath()).searchMessages(SearchQuery::parse("coffee"), {}, false));
     ASSERT_EQ(hits.size(), 200);
     EXPECT_EQ(hits.first().text, QStringLiteral("coffee 299"));
     EXPECT_EQ(hits.last().text, QStringLiteral("coffee 100"));
@@ -160,7 +160,7 @@ TEST_F(SearchLibrary, FollowsTheSearchRules)
 TEST_F(SearchLibrary, AttachmentsOnlyFindsMessagesWithAttachmentsAndDescribesThem)
 {
     const QList<SearchResult> hits =
-        resultOf(DatabaseService(fixture->databasePath()).searchMessages(QStringLiteral("beach"), {}, true));
+        resultOf(DatabaseService(fixture->databasePath()).searchMessages(SearchQuery::parse("beach"), {}, true));
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits.first().text, QStringLiteral("the beach today"));
     EXPECT_EQ(hits.first().attachmentInfo, QStringLiteral("Image: beach.jpg"));
@@ -247,7 +247,7 @@ TEST_F(SearchLibrary, FastFormMatchesThePlainQuery)
             for (qint64 window : {10, 250, 20000}) {
                 QList<PlainQueries::Hit> fast;
                 for (const SearchResult &hit :
-                     LibrarySearch::searchMessages(*db, query, scope, attachmentsOnly, window))
+                     LibrarySearch::searchMessages(*db, SearchQuery::parse(query), scope, attachmentsOnly, window))
                     fast.append(
                         {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
                 EXPECT_EQ(fast, PlainQueries::search(*db, query, scope, attachmentsOnly))
@@ -273,7 +273,7 @@ TEST(SearchEquivalence, SlicesSplitEqualAndMissingDatesCleanly)
     for (const QString &query : {QStringLiteral("tea"), QStringLiteral("tea 1"), QStringLiteral("5")}) {
         for (qint64 window : {1, 5, 13, 16, 100}) {
             QList<PlainQueries::Hit> fast;
-            for (const SearchResult &hit : LibrarySearch::searchMessages(*db, query, {}, false, window))
+            for (const SearchResult &hit : LibrarySearch::searchMessages(*db, SearchQuery::parse(query), {}, false, window))
                 fast.append(
                     {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
             EXPECT_EQ(fast, PlainQueries::search(*db, query, {}, false))

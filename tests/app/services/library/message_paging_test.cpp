@@ -245,17 +245,29 @@ TEST(Paging, MessagesCarryAttachmentsEditsAndUnsends)
     EXPECT_EQ(page[2].editHistory, std::nullopt);
 }
 
-TEST(AttachmentPaths, ResolveInsideTheMessagesFolderOrAgainstHome)
+TEST(AttachmentPaths, LibraryNamesResolveBesideTheDatabaseOtherHomeNamesAgainstHome)
 {
     const QString home = qEnvironmentVariable("HOME");
-    const auto folder = AttachmentPaths::messagesFolderOf(QStringLiteral("/u/Library/Messages/chat.db"));
-    EXPECT_EQ(folder, QStringLiteral("/u/Library/Messages"));
-    EXPECT_EQ(AttachmentPaths::messagesFolderOf(QStringLiteral("/demo/chat.db")), std::nullopt);
-    EXPECT_EQ(AttachmentPaths::resolve(QStringLiteral("~/Library/Messages/Attachments/a.jpg"), folder),
-              QStringLiteral("/u/Library/Messages/Attachments/a.jpg"));
-    EXPECT_EQ(AttachmentPaths::resolve(QStringLiteral("~/Library/Messages/Attachments/a.jpg"), std::nullopt),
-              home + QStringLiteral("/Library/Messages/Attachments/a.jpg"));
-    EXPECT_EQ(AttachmentPaths::resolve(QStringLiteral("/abs/b.png"), folder), QStringLiteral("/abs/b.png"));
+    const QString stored = QStringLiteral("~/Library/Messages/Attachments/a.jpg");
+    const struct {
+        const char *what;
+        QString dbPath;
+        QString filename;
+        QString expected;
+    } cases[] = {
+        {"a Mac home's library", "/u/Library/Messages/chat.db", stored, "/u/Library/Messages/Attachments/a.jpg"},
+        {"a copied Messages folder", "/media/backup/Messages/chat.db", stored,
+         "/media/backup/Messages/Attachments/a.jpg"},
+        {"a database under another name", "/data/old/library.db", stored, "/data/old/Attachments/a.jpg"},
+        {"another home-relative name", "/media/backup/Messages/chat.db", "~/Downloads/b.png",
+         home + "/Downloads/b.png"},
+        {"an absolute name", "/media/backup/Messages/chat.db", "/abs/b.png", "/abs/b.png"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AttachmentPaths::resolve(c.filename, AttachmentPaths::messagesFolderOf(c.dbPath)), c.expected)
+            << c.what;
+    EXPECT_EQ(AttachmentPaths::resolve(stored, std::nullopt), home + "/Library/Messages/Attachments/a.jpg")
+        << "no folder known";
 }
 
 TEST(Counting, TalliesImageMessagesAndAllMessagesInARange)

@@ -4,6 +4,7 @@
 #include "support/event_loop.h"
 
 #include "support/qt_print.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ public:
             .setMethodCallHandler([this, answer](const MethodCall &call, MethodResultReply reply) {
                 if (call.method == QLatin1String("realHome"))
                     ++realHomeCalls;
-                if (call.method == QLatin1String("resolve"))
-                    resolvedArguments.push_back(call.arguments);
+                if (call.method != QLatin1String("realHome"))
+                    calls.push_back({call.method, call.arguments});
                 switch (answer) {
                 case HostAnswer::Null:
                     return reply.success();
@@ -48,7 +49,7 @@ public:
 
     LocalMessenger messenger;
     int realHomeCalls = 0;
-    std::vector<EncodableValue> resolvedArguments;
+    std::vector<std::pair<QString, EncodableValue>> calls; // every call but realHome
 
 private:
     QMap<QString, QString> grants_;
@@ -62,18 +63,7 @@ OptionalText await(const QFuture<OptionalText> &future)
 
 class FolderGrantTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FolderGrant::reset();
-        qputenv("HOME", "/env/home");
-    }
-    void TearDown() override
-    {
-        FolderGrant::reset();
-        qputenv("HOME", savedHome);
-    }
-
-    const QByteArray savedHome = qgetenv("HOME");
+    const ScopedEnv home{"HOME", "/env/home"};
 };
 
 } // namespace
@@ -94,46 +84,42 @@ TEST_F(FolderGrantTest, RealHomeFallsBackToHomeWhenTheHostCannotAnswer)
         {"host answers", HostAnswer::Text, "/real/alice"},
     };
     for (const auto &c : cases) {
-        FolderGrant::reset();
         std::optional<FakeHost> host;
-        if (c.host) {
+        if (c.host)
             host.emplace(*c.host);
-            FolderGrant::setMessenger(&host->messenger);
-        }
-        EXPECT_EQ(await(FolderGrant::realHome()), c.expected) << c.what;
-        FolderGrant::reset();
+        const FolderGrant folders(host ? &host->messenger : nullptr);
+        EXPECT_EQ(await(folders.realHome()), c.expected) << c.what;
     }
 
-    qunsetenv("HOME");
-    EXPECT_EQ(await(FolderGrant::realHome()), std::nullopt);
-    EXPECT_EQ(await(FolderGrant::homePathFor("messages")), std::nullopt);
+    const ScopedEnv noHome("HOME", std::nullopt);
+    const FolderGrant folders(nullptr);
+    EXPECT_EQ(await(folders.realHome()), std::nullopt);
+    EXPECT_EQ(await(folders.homePathFor("messages")), std::nullopt);
 }
 
 TEST_F(FolderGrantTest, RealHomeAsksTheHostOnceForAllCallers)
 {
     for (HostAnswer answer : {HostAnswer::Text, HostAnswer::Error}) {
-        FolderGrant::reset();
         FakeHost host(answer);
-        FolderGrant::setMessenger(&host.messenger);
+        const FolderGrant folders(&host.messenger);
+        const FolderGrant copy = folders; // copies share what the host said
         const OptionalText expected = answer == HostAnswer::Text ? "/real/alice" : "/env/home";
 
         // Several callers before the first answer arrives.
         std::vector<QFuture<OptionalText>> waiting;
         for (int i = 0; i < 4; ++i)
-            waiting.push_back(FolderGrant::realHome());
-        const auto messages = FolderGrant::homePathFor("messages");
+            waiting.push_back(folders.realHome());
+        const auto messages = copy.homePathFor("messages");
         for (const auto &future : waiting)
             EXPECT_EQ(await(future), expected);
         EXPECT_EQ(await(messages), *expected + "/Library/Messages");
 
         // Later callers get the cached answer at once, even after HOME changed.
-        qputenv("HOME", "/elsewhere");
-        const auto later = FolderGrant::realHome();
+        const ScopedEnv elsewhere("HOME", "/elsewhere");
+        const auto later = copy.realHome();
         EXPECT_TRUE(later.isFinished());
         EXPECT_EQ(await(later), expected);
-        qputenv("HOME", "/env/home");
         EXPECT_EQ(host.realHomeCalls, 1);
-        FolderGrant::reset();
     }
 }
 
@@ -156,23 +142,47 @@ TEST_F(FolderGrantTest, PathForPrefersAGrantOverTheHomeFolder)
         {"no host, unknown name", HostAnswer::NoHandler, "photos", std::nullopt},
     };
     for (const auto &c : cases) {
-        FolderGrant::reset();
         FakeHost host(c.host, {{"messages", "/Volumes/Backup/Messages"}, {"extra", "/granted/extra"}});
-        FolderGrant::setMessenger(&host.messenger);
-        EXPECT_EQ(await(FolderGrant::pathFor(c.name)), c.expected) << c.what;
+        const FolderGrant folders(&host.messenger);
+        EXPECT_EQ(await(folders.pathFor(c.name)), c.expected) << c.what;
         if (c.host == HostAnswer::Text) {
-            ASSERT_EQ(host.resolvedArguments.size(), 1u) << c.what;
-            EXPECT_EQ(host.resolvedArguments[0], EncodableValue(EncodableMap{{"name", c.name}})) << c.what;
+            ASSERT_EQ(host.calls.size(), 1u) << c.what;
+            EXPECT_EQ(host.calls[0].first, "resolve") << c.what;
+            EXPECT_EQ(host.calls[0].second, EncodableValue(EncodableMap{{"name", c.name}})) << c.what;
         }
-        FolderGrant::reset();
     }
 }
 
 TEST_F(FolderGrantTest, HomePathForIgnoresGrants)
 {
     FakeHost host(HostAnswer::Text, {{"messages", "/Volumes/Backup/Messages"}});
-    FolderGrant::setMessenger(&host.messenger);
-    EXPECT_EQ(await(FolderGrant::homePathFor("messages")), "/real/alice/Library/Messages");
-    EXPECT_EQ(await(FolderGrant::resolve("messages")), "/Volumes/Backup/Messages");
-    EXPECT_EQ(await(FolderGrant::resolve("address-book")), std::nullopt);
+    const FolderGrant folders(&host.messenger);
+    EXPECT_EQ(await(folders.homePathFor("messages")), "/real/alice/Library/Messages");
+    EXPECT_EQ(await(folders.resolve("messages")), "/Volumes/Backup/Messages");
+    EXPECT_EQ(await(folders.resolve("address-book")), std::nullopt);
+}
+
+TEST_F(FolderGrantTest, RequestAnswersTheChosenFolderOrNone)
+{
+    const struct {
+        const char *what;
+        HostAnswer host;
+        OptionalText expected;
+    } cases[] = {
+        {"chosen", HostAnswer::Text, "/Volumes/Backup/Messages"},
+        {"cancelled", HostAnswer::Null, std::nullopt},
+        {"host error", HostAnswer::Error, std::nullopt},
+        {"not implemented", HostAnswer::NotImplemented, std::nullopt},
+        {"no host", HostAnswer::NoHandler, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        FakeHost host(c.host, {{"messages", "/Volumes/Backup/Messages"}});
+        EXPECT_EQ(await(FolderGrant(&host.messenger).request("messages")), c.expected) << c.what;
+        if (c.host != HostAnswer::NoHandler) {
+            ASSERT_EQ(host.calls.size(), 1u) << c.what;
+            EXPECT_EQ(host.calls[0].first, "request") << c.what;
+            EXPECT_EQ(host.calls[0].second, EncodableValue(EncodableMap{{"name", "messages"}})) << c.what;
+        }
+    }
+    EXPECT_EQ(await(FolderGrant(nullptr).request("messages")), std::nullopt) << "no messenger";
 }

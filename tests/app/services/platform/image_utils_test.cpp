@@ -1,5 +1,6 @@
 #include "services/platform/image_utils.h"
 #include "support/event_loop.h"
+#include "support/scoped_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,27 +115,39 @@ TEST_F(ImageUtilsTest, CacheEvictsTheOldestInsertionAfterFifty)
     EXPECT_EQ(bytesOf(paths.at(50)), QByteArray("50"));
 }
 
-TEST_F(ImageUtilsTest, CleanupRemovesOnlyOurFiles)
+TEST_F(ImageUtilsTest, CleanupRemovesOnlyOurFilesFromTheTemporaryFolder)
 {
+    // The temporary folder is a private one for this test, never the real one.
+    const ScopedEnv tmpdir("TMPDIR", folder.path().toUtf8());
+    ASSERT_EQ(QDir::tempPath(), QDir::cleanPath(folder.path()));
+
     QDir dir(folder.path());
     ASSERT_TRUE(dir.mkdir("lvt_ql_abc"));
-    for (const char *name : {"lvt_123.png", "lvt_pdf_x_1.jpg", "other.png", "lvt_ql_abc/lvt_inner.png"}) {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const struct {
+        const char *name;
+        bool removed;
+    } files[] = {
+        {"lvt_123.png", true},
+        {"lvt_pdf_x_1.jpg", true},
+        {"other.png", false},
+        {"LVT_notes.txt", false}, // another program's
+        {"Lvt_1.png", false},
+        {"lvt_ql_abc/lvt_inner.png", false},
+    };
+    for (const auto &f : files) {
+        QFile file(dir.filePath(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.name;
     }
-    EXPECT_TRUE(ImageUtils::removeTemporaryFilesIn(folder.path()));
-    EXPECT_FALSE(dir.exists("lvt_123.png"));
-    EXPECT_FALSE(dir.exists("lvt_pdf_x_1.jpg"));
-    EXPECT_TRUE(dir.exists("other.png"));
-    EXPECT_TRUE(dir.exists("lvt_ql_abc/lvt_inner.png"));
-    EXPECT_FALSE(ImageUtils::removeTemporaryFilesIn(folder.filePath("nowhere")));
-
     const QString cached = picture("c.png", QSize(2, 2), "PNG");
     ASSERT_TRUE(bytesOf(cached));
     QFile::remove(cached);
+
     auto cleaned = ImageUtils::cleanup();
     ASSERT_TRUE(waitFor(cleaned));
-    EXPECT_EQ(bytesOf(cached), std::nullopt);
+    for (const auto &f : files)
+        EXPECT_EQ(dir.exists(f.name), !f.removed) << f.name;
+    EXPECT_EQ(bytesOf(cached), std::nullopt) << "the cache is emptied";
+    EXPECT_FALSE(ImageUtils::removeTemporaryFilesIn(folder.filePath("nowhere")));
 }
 
 } // namespace
