@@ -1,14 +1,14 @@
 #include "services/library/database_service.h"
 
-#include "services/library/contact_lookup_service.h"
 #include "services/library/attachment_details.h"
 #include "services/library/attachment_listing.h"
+#include "services/library/contact_lookup_service.h"
 #include "services/library/conversation_listing.h"
 #include "services/library/fingerprint_reader.h"
+#include "services/library/library_connection.h"
 #include "services/library/library_search.h"
 #include "services/library/message_paging.h"
 #include "services/library/message_places.h"
-#include "services/library/library_connection.h"
 #include "services/library/shared_link.h"
 
 #include <QCoreApplication>
