@@ -44,6 +44,16 @@ QSet<qint64> messagesWithAttachments(SQLite::Database &db, qint64 first, qint64 
     return QSet<qint64>(ids.begin(), ids.end());
 }
 
+// The conversation's messages that have attachments, whatever their dates.
+QSet<qint64> membersWithAttachments(SQLite::Database &db, const MessageSelection &selection)
+{
+    SQLite::Statement statement(
+        db, "SELECT DISTINCT message_id FROM message_attachment_join WHERE message_id IN (" + selection.members + ")");
+    LibrarySql::bindAll(statement, selection.memberValues);
+    const QList<qint64> ids = LibrarySql::intColumn(statement);
+    return QSet<qint64>(ids.begin(), ids.end());
+}
+
 // The full rows of the ids, decoded, in the order given. The selection holds each
 // message once (UNION, DISTINCT), so there are no repeats. Many rows find their
 // attachments in one pass rather than one lookup each.
@@ -89,7 +99,16 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return {};
-    return readRows(db, range, *selection, orderedIds(db, *selection, newestFirst), messagesFolder);
+    MessageRowReader reader(db, messagesFolder,
+                            selection->isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
+                                               : QHash<qint64, QString>());
+    reader.setMessagesWithAttachments(membersWithAttachments(db, *selection));
+    SQLite::Statement rows(db, selection->wholeRows(MessageRowReader::kColumns, newestFirst));
+    LibrarySql::bindAll(rows, selection->wholeRowValues());
+    QList<Message> messages;
+    while (rows.executeStep())
+        messages.append(reader.decode(rows));
+    return messages;
 }
 
 std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &range, qint64 messageRowId,
