@@ -44,6 +44,10 @@ void useIconThemes()
 
 int main(int argc, char **argv)
 {
+    // Unset, TZ makes the C library look at /etc/localtime again on every local time it
+    // works out (once per message date of an export); named, it is read once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     const auto probeFile = VisionProbe::requestedFile(argc, argv);
     const bool command = CommandMode::requested(argc, argv);
     if (probeFile || command)

@@ -12,7 +12,6 @@
 #include <QtConcurrent>
 
 #include <deque>
-#include <utility>
 
 namespace {
 
@@ -55,32 +54,43 @@ bool hasPicturePath(const Message &message)
     return ImageUtils::isImagePath(message.attachmentPath);
 }
 
-// Reads the pictures of the next few messages on other workers while the page is
-// written, so that conversions run side by side and only those few are held.
+// Reads the pictures of the next few messages on the workers while the page is
+// written, so that conversions run side by side and only those few are held. While
+// the picture wanted is being read elsewhere, this thread reads the later ones.
 class PictureReadAhead {
 public:
-    explicit PictureReadAhead(const QList<Message> &messages) : messages_(messages) {}
+    // Starts at once, so the first pictures are read while the digest is worked out.
+    explicit PictureReadAhead(const QList<Message> &messages) : messages_(messages) { topUp(); }
 
-    std::optional<QByteArray> take(int index)
+    // The picture of the next message that has a picture path.
+    std::optional<QByteArray> next()
     {
-        for (; next_ < messages_.size() && pending_.size() < kAhead; ++next_) {
-            if (hasPicturePath(messages_.at(next_)))
-                pending_.emplace_back(next_,
-                                      QtConcurrent::run(dataUriOf, *messages_.at(next_).attachmentPath));
-        }
-        if (pending_.empty() || pending_.front().first != index)
-            return std::nullopt; // asked out of order: never the case
-        const std::optional<QByteArray> uri = pending_.front().second.result();
+        topUp();
+        if (pending_.empty())
+            return std::nullopt;
+        const QFuture<std::optional<QByteArray>> wanted = pending_.front();
         pending_.pop_front();
-        return uri;
+        topUp();
+        // Waiting for a picture no worker has taken yet reads it on this thread.
+        for (size_t i = 0; !wanted.isFinished() && i < pending_.size(); ++i)
+            pending_[i].waitForFinished();
+        return wanted.result();
     }
 
 private:
-    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAhead = 8;
+
+    void topUp()
+    {
+        for (; scanned_ < messages_.size() && pending_.size() < kAhead; ++scanned_) {
+            if (hasPicturePath(messages_.at(scanned_)))
+                pending_.push_back(QtConcurrent::run(dataUriOf, *messages_.at(scanned_).attachmentPath));
+        }
+    }
 
     const QList<Message> &messages_;
-    qsizetype next_ = 0;
-    std::deque<std::pair<qsizetype, QFuture<std::optional<QByteArray>>>> pending_;
+    qsizetype scanned_ = 0;
+    std::deque<QFuture<std::optional<QByteArray>>> pending_;
 };
 
 void appendMessage(DocumentOutput &page, const ExportRequest &request,
@@ -121,7 +131,7 @@ QFuture<ExportResult> HtmlExportService::exportConversation(const ExportRequest 
         [request, progress](DocumentOutput &out) {
             PictureReadAhead pictures(request.messages);
             write(
-                out, request, [&pictures](int index) { return pictures.take(index); }, progress);
+                out, request, [&pictures](int) { return pictures.next(); }, progress);
         },
         {QStringLiteral("HTML files"), {QStringLiteral("html")}}, request, choose);
 }

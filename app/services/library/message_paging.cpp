@@ -16,20 +16,25 @@ namespace {
 // Beyond this many rows, attachments are found in one pass.
 constexpr qsizetype kManyRows = 1000;
 
-QList<qint64> orderedIds(SQLite::Database &db, const MessageSelection &selection, bool newestFirst,
-                         const std::optional<MessagePageRequest> &window = std::nullopt)
+// The ids of one page of the selection, in the order asked for.
+QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection,
+                      const MessagePageRequest &window)
 {
-    std::string sql = selection.sql + MessageSelection::orderBy(newestFirst);
-    if (window)
-        sql += " LIMIT ? OFFSET ?";
-    SQLite::Statement statement(db, sql);
+    SQLite::Statement statement(db, selection.sql + MessageSelection::orderBy(window.newestFirst) +
+                                        " LIMIT ? OFFSET ?");
     LibrarySql::bindAll(statement, selection.values);
-    if (window) {
-        const int next = int(selection.values.size()) + 1;
-        statement.bind(next, static_cast<int64_t>(window->limit));
-        statement.bind(next + 1, static_cast<int64_t>(window->offset));
-    }
+    const int next = int(selection.values.size()) + 1;
+    statement.bind(next, static_cast<int64_t>(window.limit));
+    statement.bind(next + 1, static_cast<int64_t>(window.offset));
     return LibrarySql::intColumn(statement);
+}
+
+MessageRowReader readerFor(SQLite::Database &db, const ConversationRange &range,
+                           const MessageSelection &selection, const std::optional<QString> &messagesFolder)
+{
+    return MessageRowReader(db, messagesFolder,
+                            selection.isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
+                                              : QHash<qint64, QString>());
 }
 
 // The messages with row ids in [first, last] that have attachments, from one pass over
@@ -44,6 +49,17 @@ QSet<qint64> messagesWithAttachments(SQLite::Database &db, qint64 first, qint64 
     return QSet<qint64>(ids.begin(), ids.end());
 }
 
+// The conversation's messages that have attachments, whatever their dates.
+QSet<qint64> membersWithAttachments(SQLite::Database &db, const MessageSelection &selection)
+{
+    SQLite::Statement statement(
+        db, "SELECT DISTINCT message_id FROM message_attachment_join WHERE message_id IN (" +
+                selection.members + ")");
+    LibrarySql::bindAll(statement, selection.memberValues);
+    const QList<qint64> ids = LibrarySql::intColumn(statement);
+    return QSet<qint64>(ids.begin(), ids.end());
+}
+
 // The full rows of the ids, decoded, in the order given. The selection holds each
 // message once (UNION, DISTINCT), so there are no repeats. Many rows find their
 // attachments in one pass rather than one lookup each.
@@ -51,9 +67,7 @@ QList<Message> readRows(SQLite::Database &db, const ConversationRange &range,
                         const MessageSelection &selection, const QList<qint64> &ids,
                         const std::optional<QString> &messagesFolder)
 {
-    MessageRowReader reader(db, messagesFolder,
-                            selection.isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
-                                              : QHash<qint64, QString>());
+    MessageRowReader reader = readerFor(db, range, selection, messagesFolder);
     if (ids.size() > kManyRows) {
         const auto [first, last] = std::minmax_element(ids.begin(), ids.end());
         reader.setMessagesWithAttachments(messagesWithAttachments(db, *first, *last));
@@ -76,7 +90,7 @@ QList<Message> page(SQLite::Database &db, const ConversationRange &range, const 
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return {};
-    QList<qint64> ids = orderedIds(db, *selection, request.newestFirst, request);
+    QList<qint64> ids = pageIds(db, *selection, request);
     if (request.newestFirst)
         std::reverse(ids.begin(), ids.end());
     return readRows(db, range, *selection, ids, messagesFolder);
@@ -89,7 +103,14 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return {};
-    return readRows(db, range, *selection, orderedIds(db, *selection, newestFirst), messagesFolder);
+    MessageRowReader reader = readerFor(db, range, *selection, messagesFolder);
+    reader.setMessagesWithAttachments(membersWithAttachments(db, *selection));
+    SQLite::Statement rows(db, selection->wholeRows(MessageRowReader::kColumns, newestFirst));
+    LibrarySql::bindAll(rows, selection->wholeRowValues());
+    QList<Message> messages;
+    while (rows.executeStep())
+        messages.append(reader.decode(rows));
+    return messages;
 }
 
 std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &range, qint64 messageRowId,

@@ -22,8 +22,7 @@ std::optional<QString> messageText(std::optional<QString> text, const std::optio
 
 MessageRowReader::MessageRowReader(SQLite::Database &db, std::optional<QString> messagesFolder,
                                    QHash<qint64, QString> members)
-    : statement_(db, "SELECT ROWID, date, is_from_me, text, attributedBody, handle_id, date_edited, "
-                     "date_retracted, message_summary_info FROM message WHERE ROWID = ?"),
+    : statement_(db, std::string("SELECT ") + kColumns + " FROM message WHERE ROWID = ?"),
       attachments_(db, std::move(messagesFolder)), members_(std::move(members))
 {
 }
@@ -35,12 +34,16 @@ void MessageRowReader::setMessagesWithAttachments(QSet<qint64> messages)
 
 std::optional<Message> MessageRowReader::read(qint64 rowid)
 {
-    using namespace LibrarySql;
     statement_.reset();
     statement_.bind(1, static_cast<int64_t>(rowid));
     if (!statement_.executeStep())
         return std::nullopt;
-    const SQLite::Statement &row = statement_;
+    return decode(statement_);
+}
+
+Message MessageRowReader::decode(const SQLite::Statement &row)
+{
+    using namespace LibrarySql;
     Message message;
     message.rowid = row.getColumn(0).getInt64();
     message.date = AppleTimestamp::messageDate(optionalInt(row.getColumn(1)));

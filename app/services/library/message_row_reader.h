@@ -26,6 +26,13 @@ public:
     // Absent when the library has no such row.
     std::optional<Message> read(qint64 rowid);
 
+    // The columns a row is decoded from, in this order, unqualified (table "message").
+    static constexpr const char *kColumns = "ROWID, date, is_from_me, text, attributedBody, handle_id, "
+                                            "date_edited, date_retracted, message_summary_info";
+
+    // The message of the statement's current row, which selects kColumns first.
+    Message decode(const SQLite::Statement &row);
+
     // The addresses of a chat's members by handle row id.
     static QHash<qint64, QString> membersOf(SQLite::Database &db, qint64 chatRowId);
 

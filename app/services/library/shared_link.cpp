@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <algorithm>
 #include <cstring>
 
 using XmlWalk::KeyText;
@@ -124,28 +123,24 @@ bool SharedLink::describes(const Message &message)
     return isSharedLinkAttachment(message.attachmentInfo, message.attachmentPath);
 }
 
-QList<Message> SharedLink::resolve(const QList<Message> &messages, const Extractor &extract)
+QList<Message> SharedLink::resolve(QList<Message> messages, const Extractor &extract)
 {
-    if (std::none_of(messages.begin(), messages.end(), describes))
-        return messages;
     QHash<QString, OptionalText> urlByPath;
-    QList<Message> resolved;
-    resolved.reserve(messages.size());
-    for (const Message &message : messages) {
-        Message copy = message;
-        if (describes(message)) {
-            if (!message.attachmentPath) {
-                copy.sharedLinkUrl = std::nullopt;
-            } else {
-                const QString &path = *message.attachmentPath;
-                if (!urlByPath.contains(path))
-                    urlByPath.insert(path, extract(path));
-                copy.sharedLinkUrl = urlByPath.value(path);
-            }
+    // Only the links are touched, so a list without any is never copied.
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (!describes(messages.at(i)))
+            continue;
+        Message &message = messages[i];
+        if (!message.attachmentPath) {
+            message.sharedLinkUrl = std::nullopt;
+            continue;
         }
-        resolved.append(std::move(copy));
+        const QString &path = *message.attachmentPath;
+        if (!urlByPath.contains(path))
+            urlByPath.insert(path, extract(path));
+        message.sharedLinkUrl = urlByPath.value(path);
     }
-    return resolved;
+    return messages;
 }
 
 SharedLink::OptionalText SharedLink::extractUrl(const QString &path)

@@ -23,7 +23,7 @@ public:
 
     // The messages with sharedLinkUrl filled for every shared link; each distinct payload
     // path is read once per call. The same list when no message is a shared link.
-    static QList<Message> resolve(const QList<Message> &messages, const Extractor &extract = extractUrl);
+    static QList<Message> resolve(QList<Message> messages, const Extractor &extract = extractUrl);
 
     // The address in a payload file; nothing for an empty path, a missing or unreadable
     // file, or a payload without an http(s) address.

@@ -1,4 +1,5 @@
 #include "app/services/export_fixture.h"
+#include "models/locale_dates.h"
 #include "services/export/export_attachment_texts.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_integrity.h"
@@ -34,6 +35,30 @@ TEST_F(ExportFormattingTest, SuggestedFileNames)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExportFormatting::suggestedFileName(c.name, c.end, c.extension, c.start), c.expected);
+}
+
+// The exhibit timestamp is written as the locale's date library writes its pattern,
+// in locales with other digits too, and at the edges of the years written directly.
+TEST_F(ExportFormattingTest, ExhibitTimestampsAreThePatternInEveryLocale)
+{
+    const QList<QDateTime> dates{
+        QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7, 999)),
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(1600, 1, 1), QTime(0, 0, 1)),
+        QDateTime(QDate(1599, 12, 31), QTime(12, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500)),
+    };
+    for (const char *locale : {"en_US", "de_DE", "ar_EG", "fa_IR", "hi_IN"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const QDateTime &date : dates)
+            EXPECT_EQ(ExportFormatting::exhibitTimestamp(date),
+                      LocaleDates::format(date, QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                << locale << " " << date.toString(Qt::ISODateWithMs).toStdString();
+    }
+    fx::useUsEnglish();
+    EXPECT_EQ(ExportFormatting::exhibitTimestamp(dates.first()), QStringLiteral("2024-03-05 09:08:07"));
 }
 
 TEST_F(ExportFormattingTest, ContentOfMessages)

@@ -377,8 +377,9 @@ TEST(AllMessages, EqualEveryPageJoinedInEitherOrder)
         resultOf(service.getAllMessages({.key = QStringLiteral("nobody")}, true, &contacts)).isEmpty());
 }
 
-// The narrow ordered selection gives the same rows in the same order as the full-row
-// base query, for every range and both orders, on rows that stress the order.
+// The narrow ordered selection and the whole-conversation statement give the same rows
+// in the same order as the full-row base query, for every range and both orders, on
+// rows that stress the order (equal dates, no date, a message in two chats).
 TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
 {
     ChatDbFixture fixture;
@@ -426,6 +427,7 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     for (const ConversationRange &range : ranges) {
         for (bool newestFirst : {true, false}) {
             const QList<qint64> all = PlainQueries::messageIds(*db, range, newestFirst);
+            EXPECT_EQ(idsOf(MessagePaging::all(*db, range, newestFirst, std::nullopt)), all);
             for (int offset : {0, 7, 35}) {
                 QList<qint64> page = PlainQueries::messageIds(*db, range, newestFirst, 9, offset);
                 if (newestFirst)
