@@ -33,6 +33,7 @@ Item {
                 color: "#d1d1d6"
             }
             ConversationList {
+                appState: home.appState
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 conversations: home.appState.conversations

@@ -20,6 +20,11 @@ QString UiKeys::searchPersonSuggestion(const QString &filterIdentity)
     return QStringLiteral("search-person-suggestion:") + filterIdentity;
 }
 
+QString UiKeys::searchPersonPicker(const QString &conversationKey)
+{
+    return QStringLiteral("search-person-picker:") + conversationKey;
+}
+
 QString UiKeys::searchFilterToken(const QString &filterIdentity)
 {
     return QStringLiteral("search-filter-token:") + filterIdentity;

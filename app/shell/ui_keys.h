@@ -68,7 +68,12 @@
     X(selectConversation, "select-conversation") \
     X(chatHeaderTitle, "chat-header-title") \
     X(bubbleBox, "bubble-box") \
-    X(bubbleSender, "bubble-sender")
+    X(bubbleSender, "bubble-sender") \
+    /* sidebar */ \
+    X(searchPersonPickerDialog, "search-person-picker") \
+    X(searchPersonPickerEmpty, "search-person-picker-empty") \
+    X(searchResults, "search-results") \
+    X(searchProgress, "search-progress")
 
 namespace UiKeys {
 
@@ -76,6 +81,7 @@ QString conversationTile(const QString &conversationKey);
 QString searchResultTile(qint64 firstMatchRowId);
 QString searchPersonTile(const QString &conversationKey);
 QString searchPersonSuggestion(const QString &filterIdentity);
+QString searchPersonPicker(const QString &conversationKey);
 QString searchFilterToken(const QString &filterIdentity);
 QString searchFilterRemove(const QString &filterIdentity);
 QString messageBubble(qint64 rowid);
