@@ -109,6 +109,12 @@ void SidebarState::removeLastFilter()
         m_search->removeFilter(m_search->filters().filters().last());
 }
 
+void SidebarState::addDateRange(const QDate &start, const QDate &end)
+{
+    if (m_search)
+        m_search->addFilter(SearchFilter::dateRange(start, end));
+}
+
 void SidebarState::openConversation(const QString &handleId)
 {
     if (!m_conversations)

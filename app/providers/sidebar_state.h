@@ -55,6 +55,8 @@ public:
     // Drops the pending search, the filter text, the filters and the attachment switch.
     Q_INVOKABLE void closeSearch();
     Q_INVOKABLE void removeLastFilter();
+    // From the date-range popover: whole days, both included.
+    Q_INVOKABLE void addDateRange(const QDate &start, const QDate &end);
     // Selects the listed conversation and loads its messages.
     Q_INVOKABLE void openConversation(const QString &handleId);
     // Opens the conversation of that row of the search's matches at the hit shown first

@@ -151,7 +151,7 @@ FocusScope {
         dim: false
         onApplied: (start, end) => {
             popover.close()
-            sidebarState.search.addFilter(sidebarState.search.dateRangeFilter(start, end))
+            sidebarState.addDateRange(start, end)
         }
         onCleared: popover.close()
     }
