@@ -43,7 +43,7 @@ ItemDelegate {
             color: tile.selected ? Theme.primary : Theme.neutralContainer
             IconLabel {
                 anchors.centerIn: parent
-                icon.name: tile.isGroup ? "system-users" : "user-identity"
+                icon.name: tile.isGroup ? "group" : "user-identity"
                 icon.width: 22
                 icon.height: 22
                 icon.color: tile.selected ? Theme.textOnPrimary : Theme.mutedText

@@ -48,6 +48,7 @@ Rectangle {
             icon.name: "window-close"
             icon.width: 12
             icon.height: 12
+            icon.color: Theme.mutedText
             ToolTip.visible: hovered
             ToolTip.text: "Stop restricting this search to " + token.filter.value
             onClicked: token.remove()

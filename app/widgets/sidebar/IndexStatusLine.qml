@@ -41,6 +41,7 @@ RowLayout {
         icon.name: "window-close"
         icon.width: 14
         icon.height: 14
+        icon.color: Theme.mutedText
         ToolTip.visible: hovered
         ToolTip.text: "Close"
         onClicked: statusLine.index.close()

@@ -20,13 +20,16 @@ Dialog {
     modal: true
     focus: true
     width: 320
-    height: Math.min(420, parent ? parent.height - 2 * Theme.spacingLarge : 420)
+    contentHeight: list.count === 0 ? empty.implicitHeight + 2 * Theme.spacingLarge
+                                    : Math.min(360, list.contentHeight)
+    standardButtons: Dialog.Cancel
     onOpened: {
         list.currentIndex = list.count > 0 ? 0 : -1
         list.forceActiveFocus()
     }
 
     Label {
+        id: empty
         objectName: UiKeys.searchPersonPickerEmpty
         anchors.centerIn: parent
         visible: list.count === 0

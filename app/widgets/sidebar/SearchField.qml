@@ -79,6 +79,7 @@ ColumnLayout {
             icon.name: "edit-clear"
             icon.width: 14
             icon.height: 14
+            icon.color: Theme.mutedText
             ToolTip.visible: hovered
             ToolTip.text: "Close the search"
             onClicked: box.closeSearch()
@@ -128,31 +129,10 @@ ColumnLayout {
     }
 
     CheckBox {
-        id: hasAttachments
         objectName: UiKeys.searchHasAttachments
         text: "Has attachments"
         font.pixelSize: Theme.fontCaption
         checked: box.search.hasAttachments
         onToggled: box.search.setHasAttachments(checked)
-        // Drawn here: the style's check-mark picture outlives the window under the
-        // software scene graph.
-        indicator: Rectangle {
-            x: hasAttachments.leftPadding
-            y: (hasAttachments.height - height) / 2
-            implicitWidth: 18
-            implicitHeight: 18
-            radius: Theme.radiusSmall
-            color: hasAttachments.checked ? Theme.primary : Theme.surface
-            border.color: hasAttachments.checked ? Theme.primary : Theme.mutedText
-            border.width: hasAttachments.visualFocus ? 2 : 1
-            IconLabel {
-                anchors.centerIn: parent
-                visible: hasAttachments.checked
-                icon.name: "checkmark"
-                icon.width: 14
-                icon.height: 14
-                icon.color: Theme.textOnPrimary
-            }
-        }
     }
 }

@@ -26,6 +26,8 @@ ItemDelegate {
     signal activated()
 
     objectName: UiKeys.searchResultTile(firstRowId)
+    leftPadding: Theme.spacing + 4
+    rightPadding: Theme.spacing + 4
     onClicked: activated()
     Keys.onReturnPressed: activated()
     Keys.onEnterPressed: activated()
@@ -61,7 +63,6 @@ ItemDelegate {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
                 text: tile.sidebarState.senderOf(tile.firstHit)
                 color: Theme.text
                 font.weight: Font.DemiBold
@@ -75,7 +76,6 @@ ItemDelegate {
                 font.italic: true
                 font.pixelSize: Theme.fontSmall
             }
-            Item { Layout.fillWidth: true }
             Label {
                 text: tile.dateText
                 color: Theme.mutedText

@@ -54,6 +54,8 @@ TEST_F(SidebarListTest, TilesShowServiceWhoAndTheFilteredList)
     }
     EXPECT_EQ(item(UiKeys::conversationTile("chat7"))->property("displayName").toString(), "Trip");
     EXPECT_EQ(item(UiKeys::conversationTile("+15550001111"))->property("dateText").toString(), "Jan 2, 2023");
+    click(UiKeys::conversationTile("chat7"));
+    saveFrameIfAsked("sidebar-list");
 
     // A March range leaves Ann and the group; Bob's only message is in May.
     SearchProvider *search = state->search();
@@ -79,6 +81,7 @@ TEST_F(SidebarListTest, AnEmptyLibraryAndAnEmptyPicker)
     ASSERT_TRUE(eventually([&] { return opened(UiKeys::searchPersonPickerDialog); }));
     ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchPersonPickerEmpty); }));
     EXPECT_EQ(text(UiKeys::searchPersonPickerEmpty), "No people to filter by yet.");
+    saveFrameIfAsked("sidebar-empty-picker");
     key(Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !opened(UiKeys::searchPersonPickerDialog); }));
     EXPECT_TRUE(state->search()->filters().isEmpty());
@@ -149,6 +152,7 @@ TEST_F(SidebarListTest, StatusLineTextsDetailsAndTheMenuAction)
     ASSERT_TRUE(eventually([&] { return shown(UiKeys::attachmentIndexDetails); }));
     EXPECT_EQ(text(UiKeys::attachmentIndexStatus), "1 couldn't be opened \u00b7 2 not on this computer");
     EXPECT_EQ(text(UiKeys::attachmentIndexDetails), "Details");
+    saveFrameIfAsked("sidebar-status-line");
 
     QObject *dialog = attachmentsDialog();
     ASSERT_TRUE(dialog);

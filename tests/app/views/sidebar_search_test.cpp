@@ -62,6 +62,7 @@ TEST_F(SidebarSearchTest, FourQuickCharactersFilterAtOnceAndSearchOnceAfterThePa
     const QString bobTile = UiKeys::searchResultTile(library->bobPlan);
     ASSERT_TRUE(shown(bobTile));
     EXPECT_EQ(item(bobTile)->property("countText").toString(), "");
+    saveFrameIfAsked("sidebar-results");
 }
 
 TEST_F(SidebarSearchTest, PeopleComeFirstAndStayWhileTheMessagesAreSearched)
@@ -71,6 +72,7 @@ TEST_F(SidebarSearchTest, PeopleComeFirstAndStayWhileTheMessagesAreSearched)
     type("bob");
     ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchPeopleSection); }));
     EXPECT_EQ(text(UiKeys::searchPeopleSection), "People \u00b7 1");
+    saveFrameIfAsked("sidebar-people");
     EXPECT_TRUE(shown(UiKeys::searchPersonTile("bob@example.com")));
 
     timer->fire();
@@ -170,6 +172,7 @@ TEST_F(SidebarSearchTest, TokensComeFromTheMenuAndGoByClickAndBackspace)
     EXPECT_EQ(search()->filters().dateRange()->end(), QDate(2024, 3, 31));
     ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchFilterClearAll); }));
     EXPECT_EQ(text(UiKeys::searchFilterToken("date-range")), "Dates: 3/1/2024 - 3/31/2024");
+    saveFrameIfAsked("sidebar-tokens");
 
     // Backspace in the empty field takes the newest, a click the other.
     click(UiKeys::searchField);

@@ -11,6 +11,7 @@
 #include "shell/ui_keys.h"
 #include "support/chat_db_fixture.h"
 
+#include <QIcon>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,7 +27,13 @@ void qml_register_types_Larkvault();
 
 class SidebarViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { qml_register_types_Larkvault(); }
+    static void SetUpTestSuite()
+    {
+        qml_register_types_Larkvault();
+        // As the host does offscreen: icons by name from Breeze.
+        QIcon::setThemeName(QStringLiteral("breeze"));
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+    }
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override
     {
@@ -119,6 +126,13 @@ protected:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(view.get(), key, modifiers);
+    }
+    // A frame of the window, for looking at the screen by hand.
+    void saveFrameIfAsked(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("LVT_VIEW_TEST_SCREENSHOTS");
+        if (!folder.isEmpty())
+            view->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     // Fires the keystroke delay and waits for the search it starts.
     void searchNow()
