@@ -1,5 +1,7 @@
 #include "conversation_list_model.h"
 
+#include "sidebar_texts.h"
+
 ConversationListModel::ConversationListModel(NameFor nameFor, QObject *parent)
     : QAbstractListModel(parent), m_nameFor(std::move(nameFor))
 {
@@ -38,6 +40,15 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return QStringList(conversation.participants);
     case LastDateRole:
         return conversation.lastDate.value_or(QDateTime());
+    case DateTextRole:
+        return conversation.lastDate ? SidebarTexts::listDate(*conversation.lastDate, QDate::currentDate())
+                                     : QString();
+    case BadgeRole:
+        return conversation.handle.service.isEmpty() ? QStringLiteral("SMS") : conversation.handle.service;
+    case DetailRole:
+        if (conversation.handle.isGroup)
+            return QString::number(conversation.participants.size()) + QStringLiteral(" participants");
+        return m_nameFor(conversation.handle.id) == conversation.handle.id ? QString() : conversation.handle.id;
     default:
         return {};
     }
@@ -47,5 +58,6 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
 {
     return {{HandleIdRole, "handleId"}, {DisplayNameRole, "displayName"}, {ServiceRole, "service"},
             {IsGroupRole, "isGroup"},   {ChatRowIdRole, "chatRowId"},     {ParticipantsRole, "participants"},
-            {LastDateRole, "lastDate"}};
+            {LastDateRole, "lastDate"},   {DateTextRole, "dateText"},       {BadgeRole, "badge"},
+            {DetailRole, "detail"}};
 }

@@ -22,6 +22,9 @@ public:
         ChatRowIdRole, // null for one-to-one conversations
         ParticipantsRole,
         LastDateRole, // invalid when the conversation has no date
+        DateTextRole, // the last date as the row shows it; empty without one
+        BadgeRole,    // the service, "SMS" when the handle names none
+        DetailRole,   // "<n> participants" for a group, else the address unless it is the name
     };
     Q_ENUM(Role)
 

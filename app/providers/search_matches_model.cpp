@@ -1,5 +1,7 @@
 #include "search_matches_model.h"
 
+#include "sidebar_texts.h"
+
 namespace {
 
 template <typename T> QVariant orNull(const std::optional<T> &value)
@@ -64,6 +66,29 @@ QVariant SearchMatchesModel::data(const QModelIndex &index, int role) const
             {QStringLiteral("snippet"), file->match.snippet},
             {QStringLiteral("source"), file->match.source ? nameOf(*file->match.source) : QVariant()}};
     }
+    case FirstRowIdRole:
+        return matches.hits.isEmpty() ? QVariant() : QVariant(matches.hits.first().rowid);
+    case RowIdsRole: {
+        QVariantList rowIds;
+        for (const SearchResult &hit : matches.hits)
+            rowIds.append(hit.rowid);
+        return rowIds;
+    }
+    case DateTextRole:
+        return matches.hits.isEmpty()
+                   ? QString()
+                   : SidebarTexts::resultDate(matches.hits.first().date, QDateTime::currentDateTime());
+    case CountTextRole:
+        return SidebarTexts::countLine(int(matches.hits.size()), matches.inAttachments());
+    case SnippetLabelRole:
+    case SnippetRole: {
+        if (matches.hits.isEmpty())
+            return QString();
+        const auto file = matches.fileFor(matches.hits.first().rowid);
+        if (role == SnippetLabelRole)
+            return file ? SidebarTexts::snippetLabel(file->match.source) : QString();
+        return file ? file->match.snippet : SidebarTexts::snippet(matches.hits.first());
+    }
     default:
         return {};
     }
@@ -73,5 +98,8 @@ QHash<int, QByteArray> SearchMatchesModel::roleNames() const
 {
     return {{KeyRole, "key"},           {HitsRole, "hits"},
             {HitCountRole, "hitCount"}, {InAttachmentsRole, "inAttachments"},
-            {FirstHitRole, "firstHit"}, {FirstHitFileRole, "firstHitFile"}};
+            {FirstHitRole, "firstHit"}, {FirstHitFileRole, "firstHitFile"},
+            {FirstRowIdRole, "firstRowId"}, {RowIdsRole, "rowIds"},
+            {DateTextRole, "dateText"}, {CountTextRole, "countText"},
+            {SnippetLabelRole, "snippetLabel"}, {SnippetRole, "snippet"}};
 }

@@ -22,6 +22,12 @@ public:
         InAttachmentsRole, // hits found only through an attachment
         FirstHitRole,
         FirstHitFileRole, // {snippet, source} when the first hit came from a file, else null
+        FirstRowIdRole,
+        RowIdsRole,      // the row ids of every hit
+        DateTextRole,    // the first hit's date as the result shows it
+        CountTextRole,   // "3 matches (1 in attachments)"; empty for one hit
+        SnippetLabelRole, // "In PDF:" and the like when the first hit came from a file, else empty
+        SnippetRole,     // the file's snippet, else the first hit's own text
     };
     Q_ENUM(Role)
 

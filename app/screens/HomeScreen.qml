@@ -72,6 +72,7 @@ Item {
                 color: Theme.divider
             }
             ConversationList {
+                appState: home.appState
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 conversations: home.appState.conversations

@@ -26,6 +26,11 @@ QString UiKeys::searchPersonSuggestion(const QString &filterIdentity)
     return QString(searchPersonSuggestionPrefix) + filterIdentity;
 }
 
+QString UiKeys::searchPersonPicker(const QString &conversationKey)
+{
+    return QString(searchPersonPickerPrefix) + conversationKey;
+}
+
 QString UiKeys::searchFilterToken(const QString &filterIdentity)
 {
     return QString(searchFilterTokenPrefix) + filterIdentity;

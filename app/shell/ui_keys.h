@@ -94,7 +94,11 @@
     X(menuAbout, "menu-about") \
     X(aboutDialog, "about-dialog") \
     X(aboutVersion, "about-version") \
-    X(aboutCloseButton, "about-close-button")
+    X(aboutCloseButton, "about-close-button") \
+    X(searchPersonPickerDialog, "search-person-picker") \
+    X(searchPersonPickerEmpty, "search-person-picker-empty") \
+    X(searchResults, "search-results") \
+    X(searchProgress, "search-progress")
 
 // Keys built from a value: (function name, prefix the value follows).
 #define LARKVAULT_VALUE_UI_KEY_PREFIXES(X) \
@@ -102,6 +106,7 @@
     X(searchResultTile, "search-result-tile:") \
     X(searchPersonTile, "search-person-tile:") \
     X(searchPersonSuggestion, "search-person-suggestion:") \
+    X(searchPersonPicker, "search-person-picker:") \
     X(searchFilterToken, "search-filter-token:") \
     X(searchFilterRemove, "search-filter-remove:") \
     X(messageBubble, "message-bubble:") \
@@ -115,6 +120,7 @@ QString conversationTile(const QString &conversationKey);
 QString searchResultTile(qint64 firstMatchRowId);
 QString searchPersonTile(const QString &conversationKey);
 QString searchPersonSuggestion(const QString &filterIdentity);
+QString searchPersonPicker(const QString &conversationKey);
 QString searchFilterToken(const QString &filterIdentity);
 QString searchFilterRemove(const QString &filterIdentity);
 QString messageBubble(qint64 rowid);

@@ -33,6 +33,11 @@ QString UiKeysObject::searchPersonSuggestion(const QString &filterIdentity) cons
     return UiKeys::searchPersonSuggestion(filterIdentity);
 }
 
+QString UiKeysObject::searchPersonPicker(const QString &conversationKey) const
+{
+    return UiKeys::searchPersonPicker(conversationKey);
+}
+
 QString UiKeysObject::searchFilterToken(const QString &filterIdentity) const
 {
     return UiKeys::searchFilterToken(filterIdentity);

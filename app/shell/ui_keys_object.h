@@ -19,6 +19,7 @@ public:
     Q_INVOKABLE QString searchResultTile(qint64 firstMatchRowId) const;
     Q_INVOKABLE QString searchPersonTile(const QString &conversationKey) const;
     Q_INVOKABLE QString searchPersonSuggestion(const QString &filterIdentity) const;
+    Q_INVOKABLE QString searchPersonPicker(const QString &conversationKey) const;
     Q_INVOKABLE QString searchFilterToken(const QString &filterIdentity) const;
     Q_INVOKABLE QString searchFilterRemove(const QString &filterIdentity) const;
     Q_INVOKABLE QString messageBubble(qint64 rowid) const;

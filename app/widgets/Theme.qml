@@ -69,8 +69,25 @@ QtObject {
     readonly property int iconSize: 16
 
     // Sidebar
+    readonly property color rowHover: dark ? "#2c2c2e" : "#f2f2f7"
+    readonly property color iMessageBadge: "#0a84ff"
+    readonly property color iMessageBadgeTint: Qt.rgba(0.04, 0.52, 1, 0.1)
+    readonly property color otherServiceBadge: dark ? "#30d158" : "#248a3d"
+    readonly property color otherServiceBadgeTint: Qt.rgba(0.2, 0.78, 0.35, 0.1)
+    readonly property int fontBadge: 9
+    readonly property int fontCaption: 12
+    readonly property int avatarSize: 40
+    readonly property int tileHeight: 60
+    readonly property int rowSelectionDuration: 200
 
     // Search
+    readonly property color sectionText: dark ? "#c7c7cc" : "#48484a"
+    readonly property color sectionBackground: dark ? "#242426" : "#f7f7f9"
+    readonly property color tokenBackground: neutralContainer
+    readonly property int sectionHeight: 28
+    readonly property int tokenMaxWidth: 232
+    readonly property int currentResultBarWidth: 3
+    readonly property int snippetLines: 3
 
     // Date range
     readonly property int dayCellSize: 30
