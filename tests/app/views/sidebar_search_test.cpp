@@ -77,7 +77,8 @@ TEST_F(SidebarSearchTest, PeopleComeFirstAndStayWhileTheMessagesAreSearched)
 
     timer->fire();
     ASSERT_TRUE(search()->isSearching());
-    EXPECT_TRUE(shown(UiKeys::searchProgress));
+    // Its layout gives it a size only at the next polish, by which time the search may be over.
+    EXPECT_TRUE(item(UiKeys::searchProgress)->isVisible());
     EXPECT_TRUE(shown(UiKeys::searchPersonTile("bob@example.com")));
     EXPECT_FALSE(shown(UiKeys::searchMessagesSection));
     ASSERT_TRUE(eventually([&] { return !search()->isSearching(); }));
