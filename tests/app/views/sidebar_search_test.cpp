@@ -89,6 +89,23 @@ TEST_F(SidebarSearchTest, PeopleComeFirstAndStayWhileTheMessagesAreSearched)
     ASSERT_TRUE(eventually([&] { return state->messages()->handleIdText() == "bob@example.com"; }));
 }
 
+TEST_F(SidebarSearchTest, ResultsOpenByKeyboardFromTheField)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    click(UiKeys::searchField);
+    type("plan");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(timer->isPending()) << "Enter searches at once";
+    ASSERT_TRUE(eventually([&] { return !search()->isSearching() && search()->query() == "plan"; }));
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchResultTile(library->bobPlan)); }));
+    key(Qt::Key_Down); // from the field to the first result
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return search()->openedResultRowId() == library->bobPlan; }));
+    EXPECT_EQ(state->conversations()->selectedId(), "bob@example.com");
+}
+
 TEST_F(SidebarSearchTest, AResultOpensItsConversationAtTheHitAndIsMarked)
 {
     ASSERT_NO_FATAL_FAILURE(show());
