@@ -223,3 +223,33 @@ TEST_F(SidebarSearchTest, TheSuggestionWorksByKeyboard)
     ASSERT_TRUE(eventually([&] { return tokens() == QStringList{"bob@example.com"}; }));
     EXPECT_FALSE(shown(suggestion)) << "a scope is set";
 }
+
+TEST_F(SidebarSearchTest, TheMessagesHeadingStaysPinnedWhileTheResultsScroll)
+{
+    // "plan" also names twenty people, so the people come first and the list is long.
+    for (int i = 0; i < 20; ++i) {
+        const QString address = QStringLiteral("planner%1@example.com").arg(i);
+        const qint64 handle = fixture.addHandle(address);
+        fixture.addMessage(MessageSpec()
+                               .text(QStringLiteral("plan %1").arg(i))
+                               .from(handle)
+                               .at(QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addDays(i)));
+    }
+    ASSERT_NO_FATAL_FAILURE(show());
+    click(UiKeys::searchField);
+    type("plan");
+    ASSERT_NO_FATAL_FAILURE(searchNow());
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchMessagesSection); }));
+    EXPECT_EQ(text(UiKeys::searchPeopleSection), "People \u00b7 20");
+    EXPECT_EQ(text(UiKeys::searchMessagesSection), "Messages \u00b7 22");
+    QQuickItem *heading = item(UiKeys::searchMessagesSection);
+    QQuickItem *list = item(UiKeys::searchResults);
+    EXPECT_GE(heading->y(), list->height()) << "below the people, out of sight at first";
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(eventually([&] { return heading->y() == 0; }));
+    EXPECT_TRUE(shown(UiKeys::searchMessagesSection));
+    saveFrameIfAsked("sidebar-pinned-heading");
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    ASSERT_TRUE(eventually([&] { return heading->y() > 0; }));
+}
