@@ -53,7 +53,7 @@ FocusScope {
             localeName: sidebar.appState.localeName
             onPickPerson: picker.open()
             onPickDateRange: sidebar.pickDateRange()
-            onLeave: list.forceActiveFocus()
+            onLeave: lower.searching ? results.focusList() : list.forceActiveFocus()
         }
         IndexStatusLine {
             Layout.fillWidth: true
@@ -67,12 +67,14 @@ FocusScope {
         }
 
         Item {
+            id: lower
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property bool searching: sidebar.conversations.query !== ""
             readonly property bool failed: sidebar.conversations.error !== ""
 
             SearchResults {
+                id: results
                 anchors.fill: parent
                 visible: parent.searching
                 sidebarState: sidebarState
@@ -112,6 +114,7 @@ FocusScope {
                 visible: !parent.searching && !parent.failed && !sidebar.conversations.isLoading
                 clip: true
                 focus: true
+                activeFocusOnTab: true
                 keyNavigationEnabled: true
                 currentIndex: -1
                 model: sidebarState.visibleConversations

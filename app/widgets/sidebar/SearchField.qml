@@ -44,11 +44,11 @@ ColumnLayout {
             else
                 box.leave()
         }
-        Keys.onDownPressed: (event) => {
+        Keys.onDownPressed: {
             if (suggestions.count > 0)
                 suggestions.itemAt(0).forceActiveFocus()
             else
-                event.accepted = false
+                box.leave()
         }
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Backspace && text === "" && box.search.filters.length > 0) {

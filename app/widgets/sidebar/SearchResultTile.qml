@@ -33,7 +33,7 @@ ItemDelegate {
     Keys.onEnterPressed: activated()
 
     background: Rectangle {
-        color: tile.current ? Theme.primaryContainer : (tile.hovered || tile.visualFocus ? Theme.rowHover : "transparent")
+        color: tile.current ? Theme.primaryContainer : (tile.hovered || tile.highlighted ? Theme.rowHover : "transparent")
         Rectangle {
             objectName: tile.current ? UiKeys.searchResultCurrent : ""
             visible: tile.current

@@ -14,6 +14,8 @@ Item {
     signal openConversation(string handleId)
     signal openResult(int row)
 
+    function focusList() { list.forceActiveFocus() }
+
     Label {
         objectName: UiKeys.searchNoResults
         anchors.centerIn: parent
@@ -32,11 +34,14 @@ Item {
         anchors.fill: parent
         visible: !results.sidebarState.nothingFound
         clip: true
+        activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: -1
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         model: results.search.isSearching ? null : results.search.matches
+        Keys.onReturnPressed: if (currentItem) currentItem.activated()
+        Keys.onEnterPressed: if (currentItem) currentItem.activated()
 
         header: ColumnLayout {
             // Where the messages heading sits before the list scrolls past it.
@@ -85,6 +90,7 @@ Item {
 
         delegate: SearchResultTile {
             width: ListView.view.width
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
             sidebarState: results.sidebarState
             query: results.search.query
             openedRowId: results.search.openedResultRowId

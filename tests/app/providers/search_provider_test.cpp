@@ -121,6 +121,13 @@ TEST_F(SearchProviderTest, MergesTextHitsWithHitsFoundOnlyThroughAFile)
     EXPECT_TRUE(provider->matchesIn("nobody@example.com", true).isEmpty());
     const QModelIndex bob = provider->matchesModel()->index(0);
     EXPECT_EQ(bob.data(SearchMatchesModel::FirstHitFileRole).toMap().value("source"), "pdfTextLayer");
+    // The result tile's texts: the file's snippet under its label, and how many hits.
+    EXPECT_EQ(bob.data(SearchMatchesModel::SnippetLabelRole), "In PDF:");
+    EXPECT_EQ(bob.data(SearchMatchesModel::SnippetRole), "alpha budget");
+    const QModelIndex aliceRow = provider->matchesModel()->index(1);
+    EXPECT_EQ(aliceRow.data(SearchMatchesModel::CountTextRole), "2 matches (1 in attachments)");
+    EXPECT_EQ(aliceRow.data(SearchMatchesModel::FirstRowIdRole), aliceFile);
+    EXPECT_EQ(aliceRow.data(SearchMatchesModel::RowIdsRole), QVariantList({aliceFile, textHit}));
 }
 
 TEST_F(SearchProviderTest, FiltersNarrowFileHitsAndTheVisibleConversations)
@@ -245,5 +252,6 @@ TEST_F(SearchProviderTest, RangeAndAttachmentRefreshesKeepEachOthersAnswers)
     library->releaseAll();
     ASSERT_TRUE(waitFor(stale));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(provider->conversationsInRange()) << "a range answer arriving after the filters were cleared";
+    EXPECT_FALSE(provider->conversationsInRange())
+        << "a range answer arriving after the filters were cleared";
 }

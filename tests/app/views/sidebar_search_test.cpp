@@ -90,6 +90,23 @@ TEST_F(SidebarSearchTest, PeopleComeFirstAndStayWhileTheMessagesAreSearched)
     ASSERT_TRUE(eventually([&] { return state->messages()->handleIdText() == "bob@example.com"; }));
 }
 
+TEST_F(SidebarSearchTest, ResultsOpenByKeyboardFromTheField)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    click(UiKeys::searchField);
+    type("plan");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(timer->isPending()) << "Enter searches at once";
+    ASSERT_TRUE(eventually([&] { return !search()->isSearching() && search()->query() == "plan"; }));
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchResultTile(library->bobPlan)); }));
+    key(Qt::Key_Down); // from the field to the first result
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return search()->openedResultRowId() == library->bobPlan; }));
+    EXPECT_EQ(state->conversations()->selectedId(), "bob@example.com");
+}
+
 TEST_F(SidebarSearchTest, AResultOpensItsConversationAtTheHitAndIsMarked)
 {
     ASSERT_NO_FATAL_FAILURE(show());
@@ -206,4 +223,34 @@ TEST_F(SidebarSearchTest, TheSuggestionWorksByKeyboard)
     key(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return tokens() == QStringList{"bob@example.com"}; }));
     EXPECT_FALSE(shown(suggestion)) << "a scope is set";
+}
+
+TEST_F(SidebarSearchTest, TheMessagesHeadingStaysPinnedWhileTheResultsScroll)
+{
+    // "plan" also names twenty people, so the people come first and the list is long.
+    for (int i = 0; i < 20; ++i) {
+        const QString address = QStringLiteral("planner%1@example.com").arg(i);
+        const qint64 handle = fixture.addHandle(address);
+        fixture.addMessage(MessageSpec()
+                               .text(QStringLiteral("plan %1").arg(i))
+                               .from(handle)
+                               .at(QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addDays(i)));
+    }
+    ASSERT_NO_FATAL_FAILURE(show());
+    click(UiKeys::searchField);
+    type("plan");
+    ASSERT_NO_FATAL_FAILURE(searchNow());
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::searchMessagesSection); }));
+    EXPECT_EQ(text(UiKeys::searchPeopleSection), "People \u00b7 20");
+    EXPECT_EQ(text(UiKeys::searchMessagesSection), "Messages \u00b7 22");
+    QQuickItem *heading = item(UiKeys::searchMessagesSection);
+    QQuickItem *list = item(UiKeys::searchResults);
+    EXPECT_GE(heading->y(), list->height()) << "below the people, out of sight at first";
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(eventually([&] { return heading->y() == 0; }));
+    EXPECT_TRUE(shown(UiKeys::searchMessagesSection));
+    saveFrameIfAsked("sidebar-pinned-heading");
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    ASSERT_TRUE(eventually([&] { return heading->y() > 0; }));
 }
