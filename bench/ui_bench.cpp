@@ -150,8 +150,10 @@ void reportSearch(const QString &library)
     SearchProvider *search = state.search();
     int frames = 0;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&frames] { ++frames; });
-    const QStringList queries = {"dinner plans", "see you", "call me", "the weekend", "good luck",
-                                 "running late", "next week"};
+    // Two words of the generated messages each, so every query has results to show.
+    const QStringList queries = {"train delayed", "call me", "good luck", "the weekend", "pick milk",
+                                 "thanks dinner", "meeting moved"};
+    int fewestMatches = -1;
     std::vector<double> seconds;
     for (const QString &query : queries) {
         QElapsedTimer clock;
@@ -166,13 +168,14 @@ void reportSearch(const QString &library)
         view.update();
         waitFor([&] { return frames > before; }, std::chrono::seconds(10));
         seconds.push_back(clock.nsecsElapsed() / 1e9);
+        fewestMatches = fewestMatches < 0 ? search->matchCount() : std::min(fewestMatches, search->matchCount());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double m = median(seconds);
-    std::printf("%-44s median %6.3f s  (budget %.1f s, ratio %.2f)  peak memory %.0f MB  (%d matches last)\n",
+    std::printf("%-44s median %6.3f s  (budget %.1f s, ratio %.2f)  peak memory %.0f MB  (%d+ matches)\n",
                 field ? "two-word query to results shown" : "two-word query to results shown (no field)", m,
-                budget, m / budget, usage.ru_maxrss / 1024.0, search->matchCount());
+                budget, m / budget, usage.ru_maxrss / 1024.0, fewestMatches);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 // LVT_KEYS_DUMP's lines: every visible keyed item with its type, text, state and place.
-#include "app/providers/provider_support.h"
 #include "app/views/root_view.h"
 #include "services/library/contact_lookup_service.h"
-#include "services/platform/emoji_images.h"
 #include "shell/keys_dump.h"
 #include "shell/ui_keys.h"
 
@@ -13,10 +11,9 @@ namespace {
 TEST(KeysDumpTest, VisibleKeyedItemsWithTypeTextStateAndPlace)
 {
     ContactLookupService contacts;
-    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(nullptr),
-                   std::make_shared<EmojiImages>(nullptr), idleIndexing);
+    const auto state = stateWithoutLibrary(&contacts);
     RootView root;
-    ASSERT_NO_FATAL_FAILURE(root.show(&state));
+    ASSERT_NO_FATAL_FAILURE(root.show(state.get()));
 
     QMap<QString, QJsonObject> byKey;
     const QList<QByteArray> lines = KeysDump::lines(&root.view).split('\n');

@@ -1,11 +1,9 @@
 // The permission screen: Choose Folder asks the host for the Messages folder, Try Again
 // tests the library again, and a failure says why in the message bar.
-#include "app/providers/provider_support.h"
 #include "app/views/root_view.h"
 #include "binary_messenger.h"
 #include "method_channel.h"
 #include "services/library/contact_lookup_service.h"
-#include "services/platform/emoji_images.h"
 #include "shell/ui_keys.h"
 #include "support/chat_db_fixture.h"
 
@@ -27,8 +25,8 @@ TEST(PermissionScreenTest, TryAgainExplainsAndChooseFolderOpensTheChosenLibrary)
             reply.success(embedding::EncodableValue(answers.takeFirst()));
         });
     ContactLookupService contacts;
-    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(&host),
-                   std::make_shared<EmojiImages>(nullptr), idleIndexing);
+    const auto owned = stateWithoutLibrary(&contacts, FolderGrant(&host));
+    AppState &state = *owned;
     RootView root;
     ASSERT_NO_FATAL_FAILURE(root.show(&state));
 
@@ -61,10 +59,9 @@ TEST(PermissionScreenTest, TryAgainExplainsAndChooseFolderOpensTheChosenLibrary)
 TEST(PermissionScreenTest, TabReachesTryAgain)
 {
     ContactLookupService contacts;
-    AppState state(DatabaseService("/nowhere/chat.db"), false, false, &contacts, FolderGrant(nullptr),
-                   std::make_shared<EmojiImages>(nullptr), idleIndexing);
+    const auto state = stateWithoutLibrary(&contacts);
     RootView root;
-    ASSERT_NO_FATAL_FAILURE(root.show(&state));
+    ASSERT_NO_FATAL_FAILURE(root.show(state.get()));
     EXPECT_TRUE(root.item(UiKeys::permissionChooseFolderButton)->hasActiveFocus());
     QTest::keyClick(&root.view, Qt::Key_Tab);
     EXPECT_TRUE(root.item(UiKeys::permissionTryAgainButton)->hasActiveFocus());

@@ -3,6 +3,8 @@
 // The application's root view over a given state, shown offscreen, with controls found
 // by interface key anywhere in the window (open menus and dialogs included).
 
+#include "app/providers/provider_support.h"
+#include "services/platform/emoji_images.h"
 #include "shell/app_state.h"
 
 #include <QQmlEngine>
@@ -12,8 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // Generated with the QML module of the core library.
 void qml_register_types_Larkvault();
+
+// The state of a start on a library that cannot be read: the permission screen.
+inline std::unique_ptr<AppState> stateWithoutLibrary(ContactLookupService *contacts,
+                                                     FolderGrant folders = FolderGrant(nullptr))
+{
+    return std::make_unique<AppState>(DatabaseService("/nowhere/chat.db"), false, false, contacts, folders,
+                                      std::make_shared<EmojiImages>(nullptr), idleIndexing);
+}
 
 class RootView {
 public:

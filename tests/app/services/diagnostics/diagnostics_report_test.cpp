@@ -14,16 +14,14 @@ const DiagnosticsEnvironment kEnvironment{"1.4.0 (212)", "Debian GNU/Linux 12 (b
 
 class DiagnosticsReportTest : public ::testing::Test {
 protected:
+    // The log in memory only, at a fixed time.
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
         DiagnosticsLog::reset();
-        DiagnosticsLog::setLogDirectory(folder.path());
+        DiagnosticsLog::setLogDirectory(std::nullopt);
         DiagnosticsLog::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7)); });
     }
     void TearDown() override { DiagnosticsLog::reset(); }
-
-    QTemporaryDir folder;
 };
 
 } // namespace
@@ -93,7 +91,8 @@ TEST_F(DiagnosticsReportTest, NothingRecordedAndNoAccessStillMakeAWholeReport)
 TEST_F(DiagnosticsReportTest, LibraryAccessIsATestOpenOfTheLibraryInUse)
 {
     ChatDbFixture fixture;
+    QTemporaryDir empty;
     EXPECT_TRUE(DiagnosticsEnvironment::gather(fixture.databasePath()).libraryAccess);
-    EXPECT_FALSE(DiagnosticsEnvironment::gather(folder.filePath("chat.db")).libraryAccess);
+    EXPECT_FALSE(DiagnosticsEnvironment::gather(empty.filePath("chat.db")).libraryAccess);
     EXPECT_FALSE(DiagnosticsEnvironment::machineArchitecture().isEmpty());
 }
