@@ -68,7 +68,8 @@
     X(selectConversation, "select-conversation") \
     X(chatHeaderTitle, "chat-header-title") \
     X(bubbleBox, "bubble-box") \
-    X(bubbleSender, "bubble-sender")
+    X(bubbleSender, "bubble-sender") \
+    X(attachmentIndexFile, "attachment-index-file")
 
 namespace UiKeys {
 
