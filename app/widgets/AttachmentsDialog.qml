@@ -20,9 +20,10 @@ Dialog {
 
     AttachmentsReport {
         id: report
-        index: dialog.appState.attachmentIndex
-        conversations: dialog.appState.conversations
-        messages: dialog.appState.messages
+        // The state arrives after the dialog is made.
+        index: dialog.appState ? dialog.appState.attachmentIndex : null
+        conversations: dialog.appState ? dialog.appState.conversations : null
+        messages: dialog.appState ? dialog.appState.messages : null
     }
 
     footer: DialogButtonBox {
