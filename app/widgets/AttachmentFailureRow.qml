@@ -39,6 +39,7 @@ ColumnLayout {
         font.pixelSize: Theme.fontSmall
     }
     ItemDelegate {
+        id: file
         objectName: UiKeys.attachmentIndexFile
         Layout.fillWidth: true
         padding: Theme.spacingSmall
@@ -46,7 +47,7 @@ ColumnLayout {
         onClicked: if (row.openable) row.rowClicked()
         background: Rectangle {
             radius: Theme.radiusSmall
-            color: parent.hovered && row.openable ? Theme.neutralContainer : "transparent"
+            color: file.hovered && row.openable ? Theme.neutralContainer : "transparent"
         }
         contentItem: ColumnLayout {
             spacing: 2

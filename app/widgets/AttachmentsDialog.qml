@@ -97,12 +97,13 @@ Dialog {
             Repeater {
                 model: report.loaded ? report.failures : null
                 AttachmentFailureRow {
+                    id: failure
                     Layout.fillWidth: true
-                    onRevealClicked: report.reveal(index)
+                    onRevealClicked: report.reveal(failure.index)
                     // The dialog closes first; the conversation opens behind it.
                     onRowClicked: {
                         dialog.close()
-                        report.openConversation(index)
+                        report.openConversation(failure.index)
                     }
                 }
             }
