@@ -98,7 +98,8 @@
     X(searchPersonPickerDialog, "search-person-picker") \
     X(searchPersonPickerEmpty, "search-person-picker-empty") \
     X(searchResults, "search-results") \
-    X(searchProgress, "search-progress")
+    X(searchProgress, "search-progress") \
+    X(attachmentIndexFile, "attachment-index-file")
 
 // Keys built from a value: (function name, prefix the value follows).
 #define LARKVAULT_VALUE_UI_KEY_PREFIXES(X) \

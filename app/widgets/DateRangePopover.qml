@@ -86,14 +86,15 @@ Popup {
                         { name: "last-12-months", text: "Last 12 months" }
                     ]
                     Button {
+                        id: preset
                         required property var modelData
                         objectName: UiKeys.dateRangePreset(modelData.name)
                         Layout.fillWidth: true
                         flat: true
                         text: modelData.text
                         contentItem: Label {
-                            text: parent.text
-                            font: parent.font
+                            text: preset.text
+                            font: preset.font
                             color: Theme.text
                             horizontalAlignment: Text.AlignLeft
                             verticalAlignment: Text.AlignVCenter

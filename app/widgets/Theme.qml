@@ -94,6 +94,8 @@ QtObject {
     readonly property int dateFieldWidth: 150
 
     // Attachments dialog
+    readonly property int attachmentsDialogWidth: 520
+    readonly property int figureIndent: 16
 
     // Chat
 }

@@ -22,7 +22,8 @@ Label {
         id: icon
         anchors.verticalCenter: parent.verticalCenter
         name: "view-calendar"
-        sourceSize: Qt.size(14, 14)
+        sourceSize.width: 14
+        sourceSize.height: 14
         color: Theme.secondaryText
     }
 }

@@ -195,6 +195,19 @@ TEST_F(DateRangePopoverTest, OpensOnTheGivenRangeAndEscapeOrClearLeaveIt)
     EXPECT_TRUE(window.shown(day(2023, 2, 1)));
     EXPECT_TRUE(window.enabled(UiKeys::dateRangeApply));
 
+    // Tab runs from the fields through the presets to the month buttons and Apply.
+    const QString order[] = {UiKeys::dateRangeTo,
+                             UiKeys::dateRangePreset("all-time"),
+                             UiKeys::dateRangePreset("this-year"),
+                             UiKeys::dateRangePreset("last-12-months"),
+                             UiKeys::dateRangePrevMonth,
+                             UiKeys::dateRangeNextMonth,
+                             UiKeys::dateRangeClear,
+                             UiKeys::dateRangeApply};
+    for (const QString &key : order) {
+        window.press(Qt::Key_Tab);
+        EXPECT_EQ(window.focusedKey(), key);
+    }
     window.press(Qt::Key_Escape);
     EXPECT_FALSE(isOpen());
     EXPECT_EQ(applies(), 0);

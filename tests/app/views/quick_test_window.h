@@ -54,6 +54,32 @@ public:
     QObject *root() const { return view.rootObject(); }
 
     QQuickItem *item(const QString &key) const { return find(view.contentItem(), key); }
+    // Every visible item with that key, in the order of the scene.
+    QList<QQuickItem *> shownItems(const QString &key) const
+    {
+        QList<QQuickItem *> found;
+        collect(
+            view.contentItem(),
+            [&](QQuickItem *item) { return item->objectName() == key && item->isVisible(); }, found);
+        return found;
+    }
+    // The visible items showing that text.
+    QList<QQuickItem *> showing(const QString &text) const
+    {
+        QList<QQuickItem *> found;
+        collect(
+            view.contentItem(),
+            [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; },
+            found);
+        return found;
+    }
+    void click(QQuickItem *target)
+    {
+        waitForFrame();
+        ASSERT_TRUE(target);
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
     QString text(const QString &key) const
     {
         QQuickItem *found = item(key);
@@ -78,12 +104,10 @@ public:
     }
     void click(const QString &key)
     {
-        waitForFrame();
         QQuickItem *target = item(key);
         ASSERT_TRUE(target) << key.toStdString();
         ASSERT_TRUE(target->isVisible()) << key.toStdString();
-        QTest::mouseClick(&view, Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        click(target);
     }
     // Each character as its own key press into the focused control.
     void type(const QString &characters)
@@ -111,6 +135,16 @@ public:
     QQuickView view;
 
 private:
+    template <typename Match>
+    static void collect(QQuickItem *item, const Match &match, QList<QQuickItem *> &found)
+    {
+        if (!item)
+            return;
+        if (match(item))
+            found.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child, match, found);
+    }
     static QQuickItem *find(QQuickItem *item, const QString &key)
     {
         if (!item)
