@@ -25,7 +25,7 @@ namespace {
 template <typename Work> auto onWorker(const QString &dbPath, Work work)
 {
     return QtConcurrent::run([dbPath, work = std::move(work)] {
-        const auto db = LibraryConnection::open(dbPath);
+        const auto db = LibraryConnection::openLibrary(dbPath);
         return work(*db);
     });
 }
@@ -79,7 +79,7 @@ QString DatabaseService::openProblem() const
     if (!QFileInfo(dbPath_).isFile())
         return QStringLiteral("There is no chat.db there.");
     try {
-        if (LibraryConnection::open(dbPath_))
+        if (LibraryConnection::openLibrary(dbPath_))
             return {};
     } catch (...) {
     }
@@ -132,7 +132,7 @@ QFuture<QHash<qint64, MessagePlace>> DatabaseService::placeMessages(const QList<
 std::optional<MessageTally> DatabaseService::countMessages(const ConversationRange &range) const
 {
     try {
-        const auto db = LibraryConnection::open(dbPath_);
+        const auto db = LibraryConnection::openLibrary(dbPath_);
         return MessagePaging::tally(*db, range);
     } catch (...) {
         return std::nullopt;

@@ -45,7 +45,8 @@ QString copyOfLiveLibrary(const QDir &scratch, const QString &folderName)
     const QString live = scratch.filePath("live.db");
     SQLite::Database writer(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     writer.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                "CREATE TABLE message(text TEXT); INSERT INTO message VALUES('checkpointed');"
+                "CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT); INSERT INTO message "
+                "VALUES('checkpointed');"
                 "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO message VALUES('only in the wal');");
     scratch.mkpath(folderName);
     const QString copy = scratch.filePath(folderName + "/chat.db");
@@ -81,7 +82,8 @@ TEST_F(DatabaseServiceTest, TestOpenSaysWhetherTheFileOpensAsSQLite)
     const QString real = scratch.filePath("real.db");
     {
         SQLite::Database db(real.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE message(text TEXT); INSERT INTO message VALUES('hello')");
+        db.exec("CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT); INSERT INTO message "
+                "VALUES('hello')");
     }
     writeFile(scratch.filePath("notes.txt"),
               QByteArray("These are not the droids you are looking for.\n").repeated(10));
@@ -165,7 +167,8 @@ TEST_F(DatabaseServiceTest, DoesNotReadAroundAWritersLock)
     // as immutable would see half-written pages.
     const QString path = scratch.filePath("locked.db");
     SQLite::Database writer(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    writer.exec("CREATE TABLE message(text TEXT); INSERT INTO message VALUES('a')");
+    writer.exec(
+        "CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT); INSERT INTO message VALUES('a')");
     writer.exec("BEGIN EXCLUSIVE; INSERT INTO message VALUES('uncommitted')");
 
     EXPECT_THROW(LibraryConnection::open(path), SQLite::Exception);
