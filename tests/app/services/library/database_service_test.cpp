@@ -110,6 +110,42 @@ TEST_F(DatabaseServiceTest, TestOpenSaysWhetherTheFileOpensAsSQLite)
     EXPECT_FALSE(QFileInfo::exists(scratch.filePath("missing.db")));
 }
 
+TEST_F(DatabaseServiceTest, EachFailureToOpenSaysWhatHappened)
+{
+    const QString library = scratch.filePath("chat.db");
+    const QString foreign = scratch.filePath("foreign.db");
+    const QString locked = scratch.filePath("locked.db");
+    const QString unreadable = scratch.filePath("unreadable.db");
+    for (const QString &path : {library, foreign, locked, unreadable}) {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(path == foreign ? "CREATE TABLE notes(text TEXT)"
+                                : "CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT)");
+    }
+    writeFile(scratch.filePath("notes.txt"), QByteArray("Not a database at all.\n").repeated(10));
+    writeFile(scratch.filePath("empty.db"), "");
+    SQLite::Database writer(locked.toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN EXCLUSIVE; INSERT INTO message VALUES('uncommitted')");
+    const bool permissionsApply =
+        ::chmod(QFile::encodeName(unreadable).constData(), 0) == 0 && !QFileInfo(unreadable).isReadable();
+
+    const struct {
+        QString path;
+        QString problem;
+    } cases[] = {
+        {library, ""},
+        {scratch.filePath("missing.db"), "There is no chat.db there."},
+        {scratch.path(), "There is no chat.db there."},
+        {scratch.filePath("notes.txt"), "This file is not an SQLite database, or it is encrypted or damaged."},
+        {scratch.filePath("empty.db"), "This file is not an SQLite database, or it is encrypted or damaged."},
+        {foreign, "This is not a Messages library."},
+        {locked, "Another program is writing to the library; try again when it has finished."},
+        {unreadable, permissionsApply ? "The library cannot be read: permission denied." : ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DatabaseService(c.path).openProblem(), c.problem) << c.path.toStdString();
+    writer.exec("ROLLBACK");
+}
+
 TEST_F(DatabaseServiceTest, DefaultPathIsUnderHome)
 {
     const QByteArray saved = qgetenv("HOME");
