@@ -180,8 +180,9 @@ QFuture<void> loadContacts(ContactLookupService &contacts, const QString &dbPath
 int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMessenger *messenger)
 {
     const DatabaseService database(QFileInfo(options.dbPath).absoluteFilePath());
-    if (!database.testOpen()) {
-        say(QStringLiteral("larkvault export: cannot open a Messages library at ") + options.dbPath);
+    if (const QString problem = database.openProblem(); !problem.isEmpty()) {
+        say(QStringLiteral("larkvault export: ") + TerminalText::printable(options.dbPath) + QStringLiteral(": ") +
+            problem);
         return 1;
     }
     // Refused before the folder is made: nothing may appear in the Messages folder.

@@ -194,7 +194,8 @@ void AttachmentIndexProvider::runEnded(const IndexRunReport &report)
          {QStringLiteral("failed"), report.failed},
          {QStringLiteral("ms"),
           QVariant::fromValue(std::chrono::duration_cast<std::chrono::microseconds>(report.ms))},
-         {QStringLiteral("rebuilt"), report.rebuilt}});
+         {QStringLiteral("rebuilt"), report.rebuilt},
+         {QStringLiteral("partlyRead"), report.partlyRead}});
     if (m_disposed) {
         m_running = false;
         endChain();

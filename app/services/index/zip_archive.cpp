@@ -77,6 +77,9 @@ std::optional<QByteArray> ZipArchive::entry(const QString &name) const
     while ((got = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
         if (!withinLimits(content.size() + got, compressed, limits_))
             throw std::runtime_error("entry too large");
+        inflated_ += got;
+        if (inflated_ > limits_.totalBytes)
+            throw std::runtime_error("archive too large");
         content.append(buffer, static_cast<qsizetype>(got));
     }
     if (got < 0)

@@ -6,26 +6,35 @@
 #include "services/library/conversation_listing.h"
 #include "services/library/fingerprint_reader.h"
 #include "services/library/library_connection.h"
+#include "services/library/library_schema.h"
 #include "services/library/library_search.h"
 #include "services/library/message_paging.h"
 #include "services/library/message_places.h"
 #include "services/library/shared_link.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+const QString kUnreadable = QStringLiteral("The library cannot be read: permission denied.");
 
 // Runs the work on a worker with a connection of its own; the connection is closed when
 // the work returns or throws, and a throw becomes the future's exception.
 template <typename Work> auto onWorker(const QString &dbPath, Work work)
 {
     return QtConcurrent::run([dbPath, work = std::move(work)] {
-        const auto db = LibraryConnection::open(dbPath);
+        const auto db = LibraryConnection::openLibrary(dbPath);
         return work(*db);
     });
 }
@@ -76,14 +85,39 @@ bool DatabaseService::testOpen() const
 
 QString DatabaseService::openProblem() const
 {
-    if (!QFileInfo(dbPath_).isFile())
+    struct stat status {};
+    const QByteArray path = QFile::encodeName(dbPath_);
+    if (::stat(path.constData(), &status) != 0)
+        return errno == EACCES ? kUnreadable : QStringLiteral("There is no chat.db there.");
+    if (!S_ISREG(status.st_mode))
         return QStringLiteral("There is no chat.db there.");
+    if (::access(path.constData(), R_OK) != 0)
+        return kUnreadable;
     try {
-        if (LibraryConnection::open(dbPath_))
-            return {};
-    } catch (...) {
+        LibraryConnection::openLibrary(dbPath_);
+        return {};
+    } catch (const NotAMessagesLibrary &error) {
+        return QString::fromUtf8(error.what());
+    } catch (const SQLite::Exception &error) {
+        switch (error.getErrorCode()) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return QStringLiteral("This file is not an SQLite database, or it is encrypted or damaged.");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Another program is writing to the library; try again when it has finished.");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_CANTOPEN:
+            return kUnreadable;
+        default:
+            return QStringLiteral("The library could not be opened: ") + QString::fromUtf8(error.getErrorStr()) +
+                   QLatin1Char('.');
+        }
+    } catch (const std::exception &error) {
+        return QStringLiteral("The library could not be opened: ") + QString::fromLocal8Bit(error.what()) +
+               QLatin1Char('.');
     }
-    return QStringLiteral("The library could not be opened.");
 }
 
 QFuture<QList<Conversation>> DatabaseService::getConversations() const
@@ -132,7 +166,7 @@ QFuture<QHash<qint64, MessagePlace>> DatabaseService::placeMessages(const QList<
 std::optional<MessageTally> DatabaseService::countMessages(const ConversationRange &range) const
 {
     try {
-        const auto db = LibraryConnection::open(dbPath_);
+        const auto db = LibraryConnection::openLibrary(dbPath_);
         return MessagePaging::tally(*db, range);
     } catch (...) {
         return std::nullopt;

@@ -38,8 +38,9 @@ public:
     // Whether the file exists and opens read-only as an SQLite database. Never throws;
     // runs on the calling thread and closes the connection at once.
     bool testOpen() const;
-    // Why the library cannot be opened, in words for the user; empty when it opens.
-    // Never throws; same conditions as testOpen.
+    // Why the library cannot be opened, one sentence for the user: not there, not
+    // readable, not SQLite (or encrypted or damaged), not a Messages library, or held
+    // by a writer beyond the busy wait; empty when it opens. Never throws.
     QString openProblem() const;
 
     // The sidebar's conversations, newest first.

@@ -61,7 +61,7 @@ LibraryFingerprint FingerprintReader::read()
         if (last_ && last_->first == stamp)
             return last_->second;
     }
-    const auto db = LibraryConnection::open(dbPath_);
+    const auto db = LibraryConnection::openLibrary(dbPath_);
     const LibraryFingerprint fingerprint = query(*db);
     QMutexLocker lock(&mutex_);
     last_.emplace(stamp, fingerprint);

@@ -1,6 +1,7 @@
 #include "services/library/library_connection.h"
 
 #include "app_folders.h"
+#include "services/library/library_schema.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -106,4 +107,11 @@ std::unique_ptr<SQLite::Database> LibraryConnection::open(const QString &path)
     if (QFileInfo(path + QStringLiteral("-shm")).isFile())
         return openUri(path, "?mode=ro&readonly_shm=1");
     return openUri(privateSnapshotOf(path), "?mode=ro");
+}
+
+std::unique_ptr<SQLite::Database> LibraryConnection::openLibrary(const QString &path)
+{
+    auto db = open(path);
+    LibrarySchema::adapt(*db);
+    return db;
 }

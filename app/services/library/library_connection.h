@@ -14,4 +14,7 @@
 class LibraryConnection {
 public:
     static std::unique_ptr<SQLite::Database> open(const QString &path);
+    // A Messages library, its older schemas read as the newest (LibrarySchema); also
+    // throws NotAMessagesLibrary.
+    static std::unique_ptr<SQLite::Database> openLibrary(const QString &path);
 };

@@ -205,6 +205,7 @@ TEST_F(AttachmentIndexProviderTest, DocumentsLeftPartlyReadShowInTheFailuresLine
     finishRun(partly);
     EXPECT_EQ(provider->lineName(), "failures");
     EXPECT_EQ(provider->text(), "1 partly read");
+    EXPECT_TRUE(DiagnosticsLog::entries().last().endsWith(" partlyRead=1")) << DiagnosticsLog::entries().last().toStdString();
 
     provider->runNow();
     runs.onStart(progress(0, 12, true));

@@ -39,7 +39,7 @@ protected:
         QDir().mkpath(folder);
         const QString path = folder + "/chat.db";
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE message(text TEXT)");
+        db.exec("CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT)");
         return path;
     }
 

@@ -378,6 +378,16 @@ TEST(ZipArchiveTest, RefusesEntriesThatInflatePastTheLimits)
     }
 }
 
+TEST(ZipArchiveTest, RefusesEntriesThatTogetherInflatePastTheTotal)
+{
+    const ZipLimits limits{.entryBytes = 4096, .ratio = 10, .ratioGraceBytes = 1024, .totalBytes = 10000};
+    const QByteArray part = incompressible(4000);
+    const ZipArchive archive(zipOf({{"a.xml", part}, {"b.xml", part}, {"c.xml", part}}), limits);
+    EXPECT_EQ(archive.entry(QStringLiteral("a.xml")), part);
+    EXPECT_EQ(archive.entry(QStringLiteral("b.xml")), part);
+    EXPECT_THROW(archive.entry(QStringLiteral("c.xml")), std::runtime_error);
+}
+
 TEST_F(AttachmentTextExtractorTest, ZipBombsCouldNotBeOpened)
 {
     // 4 MiB of padding deflates to a few KiB: far past any real document's ratio.

@@ -81,12 +81,13 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
     big.close();
 
     const qint64 good = library.addMessage(MessageSpec().textOnly("good").from(ann).at(LibraryTest::at(100)));
-    const AddedAttachment goodPicture =
-        library.addAttachment(good, attachment(QStringLiteral("good.png"), QStringLiteral("image/png"), png(Qt::blue)));
+    const AddedAttachment goodPicture = library.addAttachment(
+        good, attachment(QStringLiteral("good.png"), QStringLiteral("image/png"), png(Qt::blue)));
     withStoredName(QStringLiteral("~/Library/Messages/Attachments/../../../outside/secret.png"),
                    QStringLiteral("secret.png"));
     for (const char *name : {"link.png", "passwd.jpg", "zero.png", "big.png"})
-        withStoredName(QStringLiteral("~/Library/Messages/Attachments/") + QLatin1String(name), QLatin1String(name));
+        withStoredName(QStringLiteral("~/Library/Messages/Attachments/") + QLatin1String(name),
+                       QLatin1String(name));
     library.close();
     const DatabaseService service(library.databasePath());
 

@@ -229,10 +229,11 @@ TEST(ListingEquivalence, ExtremeRowIdsAreListedLikeAnyOther)
     }
 }
 
-TEST(ListingFailure, AMissingTableFailsTheFuture)
+TEST(ListingFailure, AMissingRequiredTableFailsTheFuture)
 {
+    // Optional tables read as empty; without handles nothing can be listed.
     ChatDbFixture fixture;
-    fixture.database().exec("DROP TABLE chat_handle_join");
+    fixture.database().exec("DROP TABLE handle");
     fixture.close();
     QFuture<QList<Conversation>> listing = DatabaseService(fixture.databasePath()).getConversations();
     ASSERT_TRUE(waitFor(listing));

@@ -45,7 +45,8 @@ QString copyOfLiveLibrary(const QDir &scratch, const QString &folderName)
     const QString live = scratch.filePath("live.db");
     SQLite::Database writer(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     writer.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                "CREATE TABLE message(text TEXT); INSERT INTO message VALUES('checkpointed');"
+                "CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT); INSERT INTO message "
+                "VALUES('checkpointed');"
                 "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO message VALUES('only in the wal');");
     scratch.mkpath(folderName);
     const QString copy = scratch.filePath(folderName + "/chat.db");
@@ -81,7 +82,8 @@ TEST_F(DatabaseServiceTest, TestOpenSaysWhetherTheFileOpensAsSQLite)
     const QString real = scratch.filePath("real.db");
     {
         SQLite::Database db(real.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE message(text TEXT); INSERT INTO message VALUES('hello')");
+        db.exec("CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT); INSERT INTO message "
+                "VALUES('hello')");
     }
     writeFile(scratch.filePath("notes.txt"),
               QByteArray("These are not the droids you are looking for.\n").repeated(10));
@@ -106,6 +108,42 @@ TEST_F(DatabaseServiceTest, TestOpenSaysWhetherTheFileOpensAsSQLite)
         EXPECT_EQ(DatabaseService(c.path).testOpen(), c.expected) << c.path.toStdString();
     EXPECT_EQ(digestOf(real), before);
     EXPECT_FALSE(QFileInfo::exists(scratch.filePath("missing.db")));
+}
+
+TEST_F(DatabaseServiceTest, EachFailureToOpenSaysWhatHappened)
+{
+    const QString library = scratch.filePath("chat.db");
+    const QString foreign = scratch.filePath("foreign.db");
+    const QString locked = scratch.filePath("locked.db");
+    const QString unreadable = scratch.filePath("unreadable.db");
+    for (const QString &path : {library, foreign, locked, unreadable}) {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(path == foreign ? "CREATE TABLE notes(text TEXT)"
+                                : "CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT)");
+    }
+    writeFile(scratch.filePath("notes.txt"), QByteArray("Not a database at all.\n").repeated(10));
+    writeFile(scratch.filePath("empty.db"), "");
+    SQLite::Database writer(locked.toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN EXCLUSIVE; INSERT INTO message VALUES('uncommitted')");
+    const bool permissionsApply =
+        ::chmod(QFile::encodeName(unreadable).constData(), 0) == 0 && !QFileInfo(unreadable).isReadable();
+
+    const struct {
+        QString path;
+        QString problem;
+    } cases[] = {
+        {library, ""},
+        {scratch.filePath("missing.db"), "There is no chat.db there."},
+        {scratch.path(), "There is no chat.db there."},
+        {scratch.filePath("notes.txt"), "This file is not an SQLite database, or it is encrypted or damaged."},
+        {scratch.filePath("empty.db"), "This file is not an SQLite database, or it is encrypted or damaged."},
+        {foreign, "This is not a Messages library."},
+        {locked, "Another program is writing to the library; try again when it has finished."},
+        {unreadable, permissionsApply ? "The library cannot be read: permission denied." : ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DatabaseService(c.path).openProblem(), c.problem) << c.path.toStdString();
+    writer.exec("ROLLBACK");
 }
 
 TEST_F(DatabaseServiceTest, DefaultPathIsUnderHome)
@@ -165,7 +203,8 @@ TEST_F(DatabaseServiceTest, DoesNotReadAroundAWritersLock)
     // as immutable would see half-written pages.
     const QString path = scratch.filePath("locked.db");
     SQLite::Database writer(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    writer.exec("CREATE TABLE message(text TEXT); INSERT INTO message VALUES('a')");
+    writer.exec(
+        "CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT); INSERT INTO message VALUES('a')");
     writer.exec("BEGIN EXCLUSIVE; INSERT INTO message VALUES('uncommitted')");
 
     EXPECT_THROW(LibraryConnection::open(path), SQLite::Exception);
