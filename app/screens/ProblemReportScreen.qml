@@ -13,6 +13,8 @@ Page {
 
     title: "Report a Problem"
     focus: true
+    // Also when opened from a menu, which hands the keyboard back to where it was.
+    StackView.onActivated: description.forceActiveFocus()
     padding: Theme.spacingLarge
     background: Rectangle { color: Theme.window }
 

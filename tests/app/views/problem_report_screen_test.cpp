@@ -70,6 +70,12 @@ TEST_F(ProblemReportScreenTest, HeaderButtonOpensTheReportWhichFollowsTypingAndC
     ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::reportProblemScreen); }));
     EXPECT_EQ(root.text(UiKeys::reportProblemCopyButton), "Copy report");
     EXPECT_EQ(root.text(UiKeys::reportProblemDescription), "");
+    ASSERT_TRUE(root.item(UiKeys::reportProblemDescription)->hasActiveFocus());
+    QTest::keyClick(&root.view, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::homeScreen); })) << "Escape while typing";
+
+    ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::reportProblemButton));
+    ASSERT_TRUE(root.shown(UiKeys::reportProblemScreen));
     ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::reportProblemBackButton));
     EXPECT_TRUE(eventually([&] { return root.shown(UiKeys::homeScreen); }));
 }
