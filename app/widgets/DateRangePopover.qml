@@ -44,6 +44,8 @@ Popup {
     DateRangePicker { id: picker }
 
     contentItem: ColumnLayout {
+        // The popup itself is no item: its content carries the key for lookups and dumps.
+        objectName: UiKeys.dateRangePopover
         spacing: Theme.spacing
 
         RowLayout {

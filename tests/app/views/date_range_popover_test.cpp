@@ -208,8 +208,10 @@ TEST_F(DateRangePopoverTest, OpensOnTheGivenRangeAndEscapeOrClearLeaveIt)
         window.press(Qt::Key_Tab);
         EXPECT_EQ(window.focusedKey(), key);
     }
+    EXPECT_TRUE(window.shown(UiKeys::dateRangePopover));
     window.press(Qt::Key_Escape);
     EXPECT_FALSE(isOpen());
+    EXPECT_FALSE(window.shown(UiKeys::dateRangePopover));
     EXPECT_EQ(applies(), 0);
     EXPECT_EQ(clears(), 0);
 
