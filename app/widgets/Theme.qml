@@ -98,4 +98,13 @@ QtObject {
     readonly property int figureIndent: 16
 
     // Chat
+    readonly property color sentBubble: "#1e88e5"
+    readonly property color sentBubbleText: "#ffffff"
+    readonly property color sentBubbleSecondaryText: "#e5f1ff"
+    readonly property color receivedBubble: dark ? "#3a3a3c" : "#eeeeee"
+    readonly property color receivedBubbleText: dark ? "#f2f2f7" : "#1c1c1e"
+    readonly property color unsentBubble: dark ? "#2c2c2e" : "#f5f5f5"
+    readonly property color unsentText: dark ? "#636366" : "#c7c7cc"
+    readonly property color bubbleBorder: dark ? "#48484a" : "#e0e0e0"
+    readonly property color faintText: dark ? "#8e8e93" : "#aeaeb2"
 }

@@ -13,7 +13,7 @@ Pane {
     property var rangeEnd
 
     padding: 12
-    background: Rectangle { color: "#ffffff" }
+    background: Rectangle { color: Theme.surface }
 
     RowLayout {
         anchors.fill: parent
@@ -22,11 +22,11 @@ Pane {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
             radius: 18
-            color: "#e5e5ea"
+            color: Theme.neutralContainer
             Label {
                 anchors.centerIn: parent
                 text: header.isGroup ? "\u{1F465}" : "\u{1F464}"
-                color: "#8e8e93"
+                color: Theme.mutedText
                 font.pixelSize: 16
             }
         }

@@ -14,7 +14,7 @@ Item {
         anchors.centerIn: parent
         visible: !pane.messages.hasConversation
         text: "Select a conversation"
-        color: "#8e8e93"
+        color: Theme.mutedText
         font.pixelSize: 17
     }
 
@@ -33,7 +33,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: "#d1d1d6"
+            color: Theme.divider
         }
 
         Item {
@@ -47,7 +47,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Error loading messages: " + pane.messages.loadError
-                color: "#d70015"
+                color: Theme.errorText
             }
             BusyIndicator {
                 anchors.centerIn: parent
@@ -58,7 +58,7 @@ Item {
                 anchors.centerIn: parent
                 visible: pane.messages.count === 0 && !pane.messages.isLoading && pane.messages.loadError === ""
                 text: "No messages"
-                color: "#8e8e93"
+                color: Theme.mutedText
             }
             MessageList {
                 anchors.fill: parent

@@ -21,12 +21,12 @@ RowLayout {
     }
 
     spacing: 10
-    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#d1d1d6" }
+    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.divider }
     Label {
         text: separator.dayText(separator.day)
-        color: "#8e8e93"
+        color: Theme.mutedText
         font.pixelSize: 11
         font.weight: Font.Medium
     }
-    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#d1d1d6" }
+    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.divider }
 }

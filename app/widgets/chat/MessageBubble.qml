@@ -41,7 +41,7 @@ ColumnLayout {
         Layout.rightMargin: 16
         text: row.isFromMe ? "Me"
                            : (row.isGroup && row.senderName ? row.senderName : row.displayName)
-        color: row.isUnsent ? "#c7c7cc" : (row.isFromMe ? "#0a84ff" : "#8e8e93")
+        color: row.isUnsent ? Theme.unsentText : (row.isFromMe ? Theme.sentBubble : Theme.mutedText)
         font.pixelSize: 11
         font.bold: true
     }
@@ -54,9 +54,9 @@ ColumnLayout {
         Layout.preferredWidth: Math.min(body.implicitWidth, row.maxBubbleWidth) + 24
         Layout.preferredHeight: body.implicitHeight + 16
         radius: 16
-        color: row.isUnsent ? "#f5f5f5" : (row.isFromMe ? "#0a84ff" : "#e9e9eb")
+        color: row.isUnsent ? Theme.unsentBubble : (row.isFromMe ? Theme.sentBubble : Theme.receivedBubble)
         border.width: row.isUnsent ? 1 : 0
-        border.color: "#e0e0e0"
+        border.color: Theme.bubbleBorder
 
         ColumnLayout {
             id: body
@@ -68,7 +68,7 @@ ColumnLayout {
             Label {
                 visible: row.isUnsent
                 text: "This message was unsent"
-                color: "#aeaeb2"
+                color: Theme.faintText
                 font.italic: true
                 font.strikeout: true
                 font.pixelSize: 13
@@ -78,7 +78,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.maximumWidth: row.maxBubbleWidth
                 text: "\u{1F4CE} " + (row.hasAttachment ? row.attachmentInfo : "")
-                color: row.isFromMe ? "#e5f1ff" : "#6e6e73"
+                color: row.isFromMe ? Theme.sentBubbleSecondaryText : Theme.secondaryText
                 font.italic: true
                 wrapMode: Text.Wrap
             }
@@ -87,7 +87,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.maximumWidth: row.maxBubbleWidth
                 text: row.hasText ? row.text.trim() : "[no content]"
-                color: row.isFromMe ? "#ffffff" : "#1c1c1e"
+                color: row.isFromMe ? Theme.sentBubbleText : Theme.receivedBubbleText
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
@@ -102,7 +102,7 @@ ColumnLayout {
         text: Formats.date(row.date, "jm")
               + (row.isEdited && !row.isUnsent ? "  <i><font color=\"#c7c7cc\">(edited)</font></i>" : "")
         textFormat: Text.StyledText
-        color: row.isUnsent ? "#c7c7cc" : "#8e8e93"
+        color: row.isUnsent ? Theme.unsentText : Theme.mutedText
         font.pixelSize: 11
     }
 }
