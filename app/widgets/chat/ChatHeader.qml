@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Larkvault
 
@@ -23,11 +24,12 @@ Pane {
             Layout.preferredHeight: 36
             radius: 18
             color: Theme.neutralContainer
-            Label {
+            IconLabel {
                 anchors.centerIn: parent
-                text: header.isGroup ? "\u{1F465}" : "\u{1F464}"
-                color: Theme.mutedText
-                font.pixelSize: 16
+                icon.name: header.isGroup ? "group" : "user-identity"
+                icon.width: 20
+                icon.height: 20
+                icon.color: Theme.mutedText
             }
         }
         ColumnLayout {

@@ -36,9 +36,11 @@ Item {
             color: Theme.divider
         }
 
-        Item {
+        Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The messages sit on the base colour, so grey received bubbles stand out.
+            color: Theme.surface
 
             Label {
                 anchors.centerIn: parent
