@@ -43,9 +43,9 @@ protected:
     {
         const qint64 message = library.addMessage(
             MessageSpec().textOnly(transferName).from(ann).at(LibraryTest::at(++messages)));
-        AttachmentSpec spec = attachment(transferName, QStringLiteral("image/png"));
-        spec.withFilename = false;
-        const AddedAttachment added = library.addAttachment(message, spec);
+        AttachmentSpec stored = attachment(transferName, QStringLiteral("image/png"));
+        stored.withFilename = false;
+        const AddedAttachment added = library.addAttachment(message, stored);
         SQLite::Statement rename(library.database(), "UPDATE attachment SET filename = ? WHERE ROWID = ?");
         rename.bind(1, storedFilename.toStdString());
         rename.bind(2, static_cast<int64_t>(added.rowId));
