@@ -1,6 +1,7 @@
 #include "services/platform/picture_decoding.h"
 
 #include "services/platform/attachment_file.h"
+#include "services/platform/ycbcr_scaling.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 #include <libheif/heif.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,7 +34,53 @@ struct HeifDeleter {
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
 
-QImage decodeHeif(const QString &path, QString *error)
+using HeifImage = std::unique_ptr<heif_image, HeifDeleter>;
+
+// The stored colour matrix when the reduced conversion can undo it; none stored reads as
+// BT.601 full range, as libheif's own conversion does.
+std::optional<YCbCrMatrix> storedMatrix(const heif_image_handle *handle)
+{
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return YCbCrMatrix{};
+    const std::optional<YCbCrMatrix> matrix = YCbCrMatrix::of(nclx->matrix_coefficients, nclx->full_range_flag != 0);
+    heif_nclx_color_profile_free(nclx);
+    return matrix;
+}
+
+SamplePlane planeOf(const heif_image *image, heif_channel channel)
+{
+    SamplePlane plane;
+    plane.data = heif_image_get_plane_readonly(image, channel, &plane.stride);
+    plane.width = heif_image_get_width(image, channel);
+    plane.height = heif_image_get_height(image, channel);
+    return plane;
+}
+
+// A photo at least twice the wanted size is reduced in Y'CbCr (4:2:0 chroma still covers
+// every target pixel) and only the small result is converted; nothing when the file does
+// not suit, so the caller converts the usual way.
+QImage reducedFromYCbCr(heif_image_handle *handle, int maxSide)
+{
+    const QSize shown(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    const std::optional<YCbCrMatrix> matrix = storedMatrix(handle);
+    if (!matrix || heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8 ||
+        heif_image_handle_get_chroma_bits_per_pixel(handle) != 8 || qMax(shown.width(), shown.height()) < 2 * maxSide)
+        return {};
+    heif_image *raw = nullptr;
+    // Decoding applies the stored rotation and mirroring.
+    if (heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr).code != heif_error_Ok)
+        return {};
+    const HeifImage image(raw);
+    if (heif_image_get_chroma_format(image.get()) != heif_chroma_420)
+        return {};
+    const SamplePlane luma = planeOf(image.get(), heif_channel_Y);
+    const QSize target = QSize(luma.width, luma.height).scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+    return YCbCrScaling::toRgb(luma, planeOf(image.get(), heif_channel_Cb), planeOf(image.get(), heif_channel_Cr),
+                               *matrix, target);
+}
+
+QImage decodeHeif(const QString &path, int maxSide, QString *error)
 {
     std::unique_ptr<heif_context, HeifDeleter> context(heif_context_alloc());
     heif_error status = heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr);
@@ -40,12 +88,17 @@ QImage decodeHeif(const QString &path, QString *error)
     if (status.code == heif_error_Ok)
         status = heif_context_get_primary_image_handle(context.get(), &rawHandle);
     std::unique_ptr<heif_image_handle, HeifDeleter> handle(rawHandle);
+    if (status.code == heif_error_Ok) {
+        QImage reduced = reducedFromYCbCr(handle.get(), maxSide);
+        if (!reduced.isNull())
+            return reduced;
+    }
+    const bool alpha = status.code == heif_error_Ok && heif_image_handle_has_alpha_channel(handle.get());
     heif_image *rawImage = nullptr;
-    // Decoding applies the stored rotation and mirroring.
     if (status.code == heif_error_Ok)
-        status = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                                   nullptr);
-    std::unique_ptr<heif_image, HeifDeleter> image(rawImage);
+        status = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                                   alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    const HeifImage image(rawImage);
     if (status.code != heif_error_Ok) {
         *error = QString::fromUtf8(status.message);
         return {};
@@ -59,7 +112,7 @@ QImage decodeHeif(const QString &path, QString *error)
         return {};
     }
     // The wrapper does not own the pixels, so copy before the image is released.
-    return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    return QImage(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
 }
 
 // The primary image's size with its rotation applied, from the container alone.
@@ -99,7 +152,7 @@ QImage PictureDecoding::decode(const QString &path, int maxSide, QString *error)
         return {};
     }
     QString reason;
-    QImage image = isHeif(path) ? decodeHeif(path, &reason) : QImage();
+    QImage image = isHeif(path) ? decodeHeif(path, maxSide, &reason) : QImage();
     if (image.isNull()) {
         // Some pictures named .heic are JPEG inside.
         QString qtReason;
