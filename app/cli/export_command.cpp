@@ -164,17 +164,6 @@ private:
     std::optional<QDateTime> end_;
 };
 
-// The address books that sit beside the library (…/Library/Application Support/
-// AddressBook), else the user's own.
-QFuture<void> loadContacts(ContactLookupService &contacts, const QString &dbPath)
-{
-    const QString besideLibrary =
-        QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("../Application Support/AddressBook"));
-    if (QFileInfo(besideLibrary).isDir())
-        return contacts.loadFrom(QDir::cleanPath(besideLibrary));
-    return contacts.load();
-}
-
 } // namespace
 
 int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMessenger *messenger)
@@ -197,7 +186,8 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
     }
     try {
         ContactLookupService contacts;
-        awaited(loadContacts(contacts, database.dbPath()));
+        contacts.setLibraryPath(database.dbPath());
+        awaited(contacts.load());
         const QList<Conversation> conversations = awaited(database.getConversations());
         const Exporter exporter(options, database, contacts, std::make_shared<EmojiImages>(messenger));
         if (options.conversation) {

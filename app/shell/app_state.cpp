@@ -1,6 +1,7 @@
 #include "shell/app_state.h"
 
 #include "services/export/export_location.h"
+#include "services/library/contact_lookup_service.h"
 #include "services/platform/image_utils.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,7 @@ void AppState::buildHolders()
 {
     m_holders = new Holders(this);
     m_holders->library = std::make_shared<DatabaseLibrary>(m_database);
+    m_contacts->setLibraryPath(m_database.dbPath());
     m_holders->attachmentIndex = m_attachmentIndexing(m_database, m_databaseOpened);
     m_holders->attachmentIndex->setParent(m_holders);
 }

@@ -3,6 +3,8 @@
 #include "models/demo_contacts.h"
 #include "services/library/phone_search.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -26,10 +28,18 @@ ContactLookupService::ContactLookupService(FolderGrant folders, QObject *parent)
 {
 }
 
+void ContactLookupService::setLibraryPath(const QString &dbPath)
+{
+    besideLibrary_ =
+        QDir::cleanPath(QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("../Application Support/AddressBook")));
+}
+
 QFuture<void> ContactLookupService::load()
 {
     if (seeded_)
         return QtFuture::makeReadyFuture();
+    if (!besideLibrary_.isEmpty() && QFileInfo(besideLibrary_).isDir())
+        return loadFrom(besideLibrary_);
     return folders_.pathFor(QStringLiteral("address-book"))
         .then(this,
               [this](const OptionalText &folder) {

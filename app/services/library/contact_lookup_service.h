@@ -20,7 +20,12 @@ public:
     // Without a host to ask, the address books are looked for under HOME.
     explicit ContactLookupService(FolderGrant folders = FolderGrant(nullptr), QObject *parent = nullptr);
 
-    // Reads the granted (or home) address-book folder again; nothing once seeded.
+    // The library the names are for. A copied Library folder brings its own address books
+    // (Application Support/AddressBook beside Messages); those are read before the
+    // granted or home ones, so the window and the command line name people alike.
+    void setLibraryPath(const QString &dbPath);
+    // Reads the address books again (beside the library, else granted, else home);
+    // nothing once seeded.
     QFuture<void> load();
     QFuture<void> loadFrom(const QString &folder);
     // Fixed made-up names for the demo library; the address books are never read after.
@@ -32,6 +37,7 @@ private:
     void setNames(ContactNames names);
 
     FolderGrant folders_;
+    QString besideLibrary_;
     ContactNames names_;
     QHash<QString, QString> suffixNames_;
     QSet<QString> ambiguousSuffixes_;

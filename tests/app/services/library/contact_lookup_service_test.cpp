@@ -199,6 +199,24 @@ TEST_F(ContactLookupLoadTest, LoadReadsTheHomeAddressBook)
     EXPECT_EQ(contacts.nameForHandle(text(demo_contacts::kPhones[0].address)), QString("Real Person"));
 }
 
+// A copied Library folder names people from its own address books, wherever it lies; one
+// without them falls back to the user's.
+TEST_F(ContactLookupLoadTest, ACopiedLibraryIsNamedFromTheAddressBooksBesideIt)
+{
+    QTemporaryDir copy;
+    writeBook(bookIn(copy.filePath("Library/Application Support/AddressBook")),
+              {{"Copied", "Friend", nullptr, {text(demo_contacts::kPhones[0].address)}}});
+    ContactLookupService contacts;
+    contacts.setLibraryPath(copy.filePath("Library/Messages/chat.db"));
+    ASSERT_TRUE(waitFor(contacts.load()));
+    EXPECT_EQ(contacts.nameForHandle(text(demo_contacts::kPhones[0].address)), QString("Copied Friend"));
+
+    QTemporaryDir bare;
+    contacts.setLibraryPath(bare.filePath("Messages/chat.db"));
+    ASSERT_TRUE(waitFor(contacts.load()));
+    EXPECT_EQ(contacts.nameForHandle(text(demo_contacts::kPhones[0].address)), QString("Real Person"));
+}
+
 TEST_F(ContactLookupLoadTest, DemoSeedNamesTheDemoPeopleAndBlocksLoading)
 {
     ContactLookupService contacts;
