@@ -11,6 +11,30 @@ Rectangle {
 
     color: Theme.window
 
+    // The Basic style's controls keep a light palette of their own; the system's colours
+    // are handed down from here so that a dark desktop gets dark controls too.
+    palette {
+        window: Theme.palette.window
+        windowText: Theme.palette.windowText
+        base: Theme.palette.base
+        alternateBase: Theme.palette.alternateBase
+        text: Theme.palette.text
+        button: Theme.palette.button
+        buttonText: Theme.palette.buttonText
+        placeholderText: Theme.palette.placeholderText
+        highlight: Theme.palette.highlight
+        highlightedText: Theme.palette.highlightedText
+        light: Theme.palette.light
+        midlight: Theme.palette.midlight
+        mid: Theme.palette.mid
+        dark: Theme.palette.dark
+        shadow: Theme.palette.shadow
+        disabled.windowText: Theme.disabledPalette.windowText
+        disabled.text: Theme.disabledPalette.text
+        disabled.buttonText: Theme.disabledPalette.buttonText
+        disabled.placeholderText: Theme.disabledPalette.placeholderText
+    }
+
     function showProblemReport() {
         if (pages.depth === 1)
             pages.push(reportPage)
