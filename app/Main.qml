@@ -10,6 +10,7 @@ Rectangle {
     required property AppState appState
 
     color: Theme.window
+    Behavior on color { ColorAnimation { duration: Theme.themeChangeDuration } }
 
     // The Basic style's controls keep a light palette of their own; the system's colours
     // are handed down from here so that a dark desktop gets dark controls too.

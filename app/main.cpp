@@ -3,6 +3,7 @@
 #include "shell/app_state.h"
 #include "cli/command_line.h"
 #include "engine_interface.h"
+#include "shell/control_translations.h"
 #include "shell/error_hooks.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
@@ -53,6 +54,7 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
             return productionAttachmentIndexing(database, start, messenger);
         },
         window);
+    ControlTranslations::install(state->localeName(), window);
     state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));

@@ -79,6 +79,8 @@ QtObject {
     readonly property int fontCaption: 12
     readonly property int avatarSize: 40
     readonly property int tileHeight: 60
+    // A light/dark switch of the desktop fades the window over this long.
+    readonly property int themeChangeDuration: 200
     readonly property int rowSelectionDuration: 200
 
     // Search
