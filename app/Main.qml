@@ -27,7 +27,7 @@ Rectangle {
         highlightedText: Theme.palette.highlightedText
         light: Theme.palette.light
         midlight: Theme.palette.midlight
-        mid: Theme.palette.mid
+        mid: Theme.controlBorder
         dark: Theme.palette.dark
         shadow: Theme.palette.shadow
         disabled.windowText: Theme.disabledPalette.windowText

@@ -18,6 +18,8 @@ QtObject {
     readonly property color mutedText: dark ? "#98989d" : "#8e8e93"
     readonly property color secondaryText: dark ? "#aeaeb2" : "#6e6e73"
     readonly property color divider: dark ? "#38383a" : "#d1d1d6"
+    // Outlines of fields and check boxes; a dark desktop's own is too faint to see.
+    readonly property color controlBorder: dark ? "#6e6e73" : palette.mid
     readonly property color errorText: dark ? "#ff6961" : "#d70015"
 
     // Accent (the blue seed) and its container
