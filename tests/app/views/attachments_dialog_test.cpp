@@ -1,6 +1,7 @@
 // The attachments dialog over an index that answers at once: its figures and failure
 // groups, Show in Folder, opening the conversation of a failed file, and closing.
 #include "app/providers/provider_support.h"
+#include "providers/attachment_index_status.h"
 #include "providers/attachments_report.h"
 #include "quick_test_window.h"
 #include "services/library/contact_lookup_service.h"
@@ -10,6 +11,9 @@
 #include "support/chat_db_fixture.h"
 
 #include <QLocale>
+#include <QPromise>
+
+#include <memory>
 
 namespace {
 
@@ -29,6 +33,7 @@ Item {
 
 const QString kBroken = QStringLiteral("/home/ann/Messages/Attachments/ab/broken.docx");
 const QString kGone = QStringLiteral("/home/ann/Messages/Attachments/cd/gone.heic");
+const QString kLocked = QStringLiteral("/home/ann/Messages/Attachments/ef/locked.pdf");
 
 class AttachmentsDialogTest : public ::testing::Test {
 protected:
@@ -55,10 +60,12 @@ protected:
         summary.withText = 300;
         summary.byKind = {{AttachmentKind::photo, 12}, {AttachmentKind::pdf, 3}};
         summary.unreadable = 1;
+        summary.passwordProtected = 1;
         summary.missing = 1;
         const QList<FailedAttachment> rows{
             {1, sentWithBroken, kBroken, IndexState::unreadable, std::nullopt},
             {2, 99, kGone, IndexState::missing, std::nullopt},
+            {3, 98, kLocked, IndexState::passwordProtected, std::nullopt},
         };
         const QHash<qint64, MessagePlace> places{
             {sentWithBroken,
@@ -66,8 +73,17 @@ protected:
               sentWithBroken}}};
         return new AttachmentIndexProvider(
             AttachmentIndexSources{
-                .run = {},
-                .progress = {},
+                .run =
+                    [this](AttachmentIndexer::OnBatch onBatch, AttachmentIndexer::OnStart onStart,
+                           AttachmentIndexer::ShouldStop) {
+                        batchSaved = std::move(onBatch);
+                        runStarted = std::move(onStart);
+                        running = std::make_shared<QPromise<IndexRunReport>>();
+                        running->start();
+                        return running->future();
+                    },
+                .progress =
+                    [] { return QtFuture::makeReadyFuture(IndexProgress{.indexed = 12, .firstPassComplete = true}); },
                 .summary = [summary] { return QtFuture::makeReadyFuture(summary); },
                 .failedAttachments =
                     [rows] {
@@ -106,6 +122,10 @@ protected:
     QuickTestWindow window;
     QStringList revealed;
     qint64 sentWithBroken = 0;
+    // The run the index holder started last, held open by the test.
+    AttachmentIndexer::OnBatch batchSaved;
+    AttachmentIndexer::OnStart runStarted;
+    std::shared_ptr<QPromise<IndexRunReport>> running;
 };
 
 TEST_F(AttachmentsDialogTest, ShowsTheFiguresAndEachFailureGroup)
@@ -127,6 +147,9 @@ TEST_F(AttachmentsDialogTest, ShowsTheFiguresAndEachFailureGroup)
         "broken.docx",
         "ann@example.com \u00b7 Mar 6, 2024 3:07\u202fPM",
         "/home/ann/Messages/Attachments/ab",
+        "Password-protected (1)",
+        "These PDFs need a password to open.",
+        "locked.pdf",
         "Not on this computer (1)",
         "gone.heic",
     };
@@ -134,12 +157,13 @@ TEST_F(AttachmentsDialogTest, ShowsTheFiguresAndEachFailureGroup)
         EXPECT_TRUE(showsText(text)) << text.toStdString();
     EXPECT_EQ(window.showing("Not on this computer").size(), 1) << "the figure, under Not read";
     const QList<QQuickItem *> reveal = window.shownItems(UiKeys::attachmentIndexReveal);
-    ASSERT_EQ(reveal.size(), 1) << "a file that is not here has no Show in Folder";
+    ASSERT_EQ(reveal.size(), 2) << "a file that is not here has no Show in Folder";
     EXPECT_EQ(reveal.first()->property("text").toString(), "Show in Folder");
     window.saveFrameIfAsked("attachments-dialog");
 
     window.click(reveal.first());
-    EXPECT_EQ(revealed, QStringList{kBroken});
+    window.click(reveal.last());
+    EXPECT_EQ(revealed, (QStringList{kBroken, kLocked}));
     EXPECT_TRUE(isOpen());
 
     window.click(UiKeys::attachmentIndexDetailsDone);
@@ -150,10 +174,10 @@ TEST_F(AttachmentsDialogTest, ARowOpensTheConversationOfItsNewestCopy)
 {
     ASSERT_NO_FATAL_FAILURE(openDialog());
     const QList<QQuickItem *> files = window.shownItems(UiKeys::attachmentIndexFile);
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 3);
 
     // The missing file's message could not be placed: nothing happens.
-    window.click(files.at(1));
+    window.click(files.at(2));
     EXPECT_TRUE(isOpen());
     EXPECT_FALSE(state->messages()->hasConversation());
 
@@ -165,6 +189,35 @@ TEST_F(AttachmentsDialogTest, ARowOpensTheConversationOfItsNewestCopy)
     EXPECT_EQ(state->messages()->handleIdText(), "ann@example.com");
     EXPECT_EQ(state->messages()->focusRowIdValue(), QVariant(sentWithBroken));
     EXPECT_FALSE(state->messages()->highlightQueryValue().isValid()) << "no words marked";
+}
+
+TEST_F(AttachmentsDialogTest, TheProgressLineFollowsTheReadingWhileItIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    EXPECT_TRUE(window.showing(AttachmentIndexTexts::readingNotice(2, 12)).isEmpty());
+
+    state->attachmentIndex()->start();
+    ASSERT_TRUE(runStarted);
+    runStarted(IndexProgress{.pending = 10, .indexed = 2});
+    EXPECT_TRUE(eventually([&] { return showsText(AttachmentIndexTexts::readingNotice(2, 12)); }));
+    // Read at a pace that makes the rest take long enough to show at once.
+    batchSaved(IndexBatchProgress{.done = 7, .toRead = 12, .remaining = 5, .msPerAttachment = 10000});
+    EXPECT_TRUE(eventually([&] { return showsText(AttachmentIndexTexts::readingNotice(7, 12)); }));
+
+    IndexRunReport firstPass;
+    firstPass.completed = true;
+    firstPass.first = true;
+    running->addResult(firstPass);
+    running->finish();
+    EXPECT_TRUE(eventually([&] { return !showsText(AttachmentIndexTexts::readingNotice(7, 12)); }));
+
+    // A later run that will take a while: the plain count still to read.
+    state->attachmentIndex()->runNow();
+    runStarted(IndexProgress{.pending = 3, .indexed = 9, .firstPassComplete = true});
+    EXPECT_TRUE(eventually([&] { return showsText(QStringLiteral("Reading 3 attachments")); }));
+    EXPECT_TRUE(isOpen());
+    running->addResult(IndexRunReport{});
+    running->finish();
 }
 
 TEST_F(AttachmentsDialogTest, EscapeAndEnterClose)
