@@ -42,6 +42,13 @@ Rectangle {
         }
     }
 
+    // Exports: the save dialog, the outcome's dialogs and the "Export cancelled" notice.
+    Loader {
+        anchors.fill: pages
+        active: root.appState.databaseOpened
+        sourceComponent: ExportDialogs { appState: root.appState }
+    }
+
     AboutDialog {
         id: about
         anchors.centerIn: parent

@@ -333,7 +333,7 @@ TEST_F(ExportProviderTest, WholeConversationDropsBothRangesFirst)
     awaited(conversation->setDateRange(kFirst.date(), kFirst.date()));
 
     QSignalSpy ended(exports.get(), &ExportProvider::exportEnded);
-    exports->startExport("txt", "Alice", true, true);
+    exports->startExport("txt", "Alice", true);
     ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "the export may end before the wait";
     EXPECT_EQ(ended.first().first().toMap().value("status"), "cancelled");
     EXPECT_FALSE(search.filters().dateRange());
@@ -346,7 +346,7 @@ TEST_F(ExportProviderTest, AnUnknownFormatIsAnErrorNotAnotherFormat)
     open("alice@example.com");
     chooser.answer = {SaveLocation::Kind::chosen, folder.filePath("alice.doc")};
     QSignalSpy ended(exports.get(), &ExportProvider::exportEnded);
-    exports->startExport("doc", "Alice", true);
+    exports->startExport("doc", "Alice");
     ASSERT_EQ(ended.count(), 1);
     EXPECT_EQ(ended.first().first().toMap().value("status"), "failed");
     EXPECT_EQ(ended.first().first().toMap().value("error"), "There is no export format \"doc\".");
