@@ -18,7 +18,10 @@ FileDialog {
 
     Connections {
         target: dialog.saveDialog
-        function onRequested() { dialog.open() }
+        function onRequested() {
+            if (dialog.saveDialog.isOpen)
+                dialog.open()
+        }
         function onChanged() {
             // Answered elsewhere (or replaced): this dialog has nothing left to ask.
             if (!dialog.saveDialog.isOpen)

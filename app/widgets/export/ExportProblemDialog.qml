@@ -21,6 +21,7 @@ Dialog {
     padding: Theme.spacingLarge
     title: outcome.problemTitle
     onOpened: okButton.forceActiveFocus()
+    header: ExportDialogTitle { text: dialog.title }
     onClosed: {
         if (wanted)
             outcome.dismiss()

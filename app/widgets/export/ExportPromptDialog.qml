@@ -35,6 +35,7 @@ Dialog {
     title: prompt.title ?? ""
     padding: Theme.spacingLarge
     onOpened: proceed.forceActiveFocus()
+    header: ExportDialogTitle { text: dialog.title }
     onClosed: {
         if (!answered)
             declined()

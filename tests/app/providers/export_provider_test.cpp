@@ -244,6 +244,7 @@ TEST_F(ExportProviderTest, SavedExportLoadsEverythingHashesAndIsRemembered)
               (QStringList{"export.started", "export.loaded", "export.hashed", "export.finished"}));
     EXPECT_TRUE(DiagnosticsLog::entries().at(1).contains("messages=1500"));
     EXPECT_TRUE(DiagnosticsLog::entries().at(2).contains("sha256=<redacted>"));
+    EXPECT_EQ(result.sha256, ExportIntegrity::hashFile(result.path)) << "the log hides it; the result carries it";
 }
 
 TEST_F(ExportProviderTest, EachEndIsLoggedInOrderWithTheKindOfFailure)

@@ -210,6 +210,7 @@ TEST_F(ExportViewsTest, ALargeExportAsksFirstAndCancellingShowsExportCancelledFo
                                 "filter in the sidebar and export again.")
                      .isEmpty());
     EXPECT_EQ(window.focusedKey(), UiKeys::exportConfirmProceedButton) << "Enter exports";
+    window.saveFrameIfAsked("export-prompt");
 
     // Escape cancels: nothing runs, nothing is logged, and the notice stays for 8 s.
     window.press(Qt::Key_Escape);
@@ -282,6 +283,7 @@ TEST_F(ExportViewsTest, ARefusedOrFailedSaveExplainsItselfInADialog)
         EXPECT_FALSE(popupOpen(UiKeys::exportResultDialog));
         EXPECT_FALSE(QFile::exists(c.path));
         EXPECT_EQ(window.focusedKey(), UiKeys::exportProblemOkButton);
+        window.saveFrameIfAsked(c.dialog);
         window.press(Qt::Key_Return);
         ASSERT_TRUE(eventually([&] { return !popupOpen(c.dialog); }));
         EXPECT_EQ(outcome()->kind(), "");
