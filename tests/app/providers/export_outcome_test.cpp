@@ -1,10 +1,8 @@
 #include "providers/export_outcome.h"
 
+#include "export_test_place.h"
 #include "provider_support.h"
-#include "services/export/export_location.h"
 #include "services/platform/shell.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +33,7 @@ TEST(ExportOutcomeTest, ANewerOutcomeOutlivesTheEarlierCancelledNotice)
 // The desktop is reached through xdg-open, with the path as its one argument and no shell.
 TEST(ExportOutcomeTest, TheSavedFileAndTheExportFolderOpenWithXdgOpen)
 {
-    QTemporaryDir data;
-    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    ExportLocation::forgetRemembered();
+    ExportTestPlace place;
     QList<QStringList> runs;
     Shell::setRunners({}, [&runs](const QString &executable, const QStringList &arguments) {
         runs.append(QStringList{executable} + arguments);
@@ -50,13 +45,11 @@ TEST(ExportOutcomeTest, TheSavedFileAndTheExportFolderOpenWithXdgOpen)
     ExportOutcome outcome;
     outcome.openExport();
     EXPECT_TRUE(runs.isEmpty()) << "nothing saved, nothing to open";
-    const QString path = data.filePath("Ann; rm -rf ~.txt");
+    const QString path = place.folder.filePath("Ann; rm -rf ~.txt");
     outcome.show(ExportResult::saved(path));
     outcome.openExport();
     outcome.openExportFolder();
     EXPECT_EQ(runs, (QList<QStringList>{{"xdg-open", path}, {"xdg-open", ExportLocation::exportFolder()}}));
 
     Shell::setRunners({}, {});
-    qputenv("XDG_DATA_HOME", savedData);
-    ExportLocation::forgetRemembered();
 }

@@ -3,6 +3,7 @@
 #include "providers/message_list_provider.h"
 #include "providers/search_provider.h"
 
+#include "export_test_place.h"
 #include "provider_support.h"
 #include "services/export/export_integrity.h"
 #include "services/library/contact_lookup_service.h"
@@ -124,12 +125,6 @@ protected:
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-        ExportLocation::forgetRemembered();
-        DiagnosticsLog::reset();
-        DiagnosticsLog::setLogDirectory(std::nullopt);
         gated = std::make_shared<GatedLibrary>(library->fixture.databasePath());
         conversation = std::make_unique<MessageListProvider>(gated, &contacts);
         makeExports({});
@@ -138,10 +133,6 @@ protected:
     {
         exports.reset();
         conversation.reset();
-        qputenv("XDG_DATA_HOME", savedData);
-        ExportLocation::forgetRemembered();
-        DiagnosticsLog::reset();
-        QLocale::setDefault(QLocale::c());
     }
 
     void makeExports(ExportProvider::DropSearchRange dropSearchRange)
@@ -165,8 +156,8 @@ protected:
         return awaited(exports->exportConversation(format, name, newestFirst));
     }
 
-    QTemporaryDir folder;
-    QByteArray savedData;
+    ExportTestPlace place;
+    QTemporaryDir &folder = place.folder;
     ContactLookupService contacts;
     Chooser chooser;
     Texts texts;

@@ -2,6 +2,7 @@
 // range-limited export, the banner while one runs, and how each end is shown (the
 // saved file with its digest, "Export cancelled" for a while, a refusal, a failure).
 // The save dialog is answered through its holder; the desktop is a fake.
+#include "app/providers/export_test_place.h"
 #include "app/providers/provider_support.h"
 #include "quick_test_window.h"
 #include "services/diagnostics/diagnostics_log.h"
@@ -38,20 +39,17 @@ struct Library {
     Library()
     {
         fixture.database().exec("BEGIN");
-        const qint64 ann = fixture.addHandle(kAnn);
-        const qint64 annChat = fixture.addChat(kAnn, {ann});
-        for (int i = 0; i < 3; ++i)
-            fixture.addMessageToChat(annChat, fixture.addMessage(MessageSpec()
-                                                                     .textOnly(QStringLiteral("a%1").arg(i))
-                                                                     .from(ann)
-                                                                     .at(kFirst.addDays(i))));
-        const qint64 bea = fixture.addHandle(kBea);
-        const qint64 beaChat = fixture.addChat(kBea, {bea});
-        for (int i = 0; i < 1500; ++i)
-            fixture.addMessageToChat(beaChat, fixture.addMessage(MessageSpec()
-                                                                     .textOnly(QStringLiteral("b%1").arg(i))
-                                                                     .from(bea)
-                                                                     .at(kFirst.addSecs(i * 60))));
+        const auto add = [this](const QString &address, int count, const char *prefix, qint64 apart) {
+            const qint64 handle = fixture.addHandle(address);
+            const qint64 chat = fixture.addChat(address, {handle});
+            for (int i = 0; i < count; ++i)
+                fixture.addMessageToChat(chat, fixture.addMessage(MessageSpec()
+                                                                      .textOnly(prefix + QString::number(i))
+                                                                      .from(handle)
+                                                                      .at(kFirst.addSecs(i * apart))));
+        };
+        add(kAnn, 3, "a", 24 * 3600);
+        add(kBea, 1500, "b", 60);
         fixture.database().exec("COMMIT");
     }
 };
@@ -65,24 +63,6 @@ protected:
     {
         delete library;
         library = nullptr;
-    }
-
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-        ExportLocation::forgetRemembered();
-        DiagnosticsLog::reset();
-        DiagnosticsLog::setLogDirectory(std::nullopt);
-    }
-    // The window goes before the state it shows (members in reverse order).
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", savedData);
-        ExportLocation::forgetRemembered();
-        DiagnosticsLog::reset();
-        QLocale::setDefault(QLocale::c());
     }
 
     // The window with that conversation open.
@@ -130,11 +110,11 @@ protected:
         ASSERT_TRUE(eventually([&] { return !state->exports()->isExporting(); }));
     }
 
-    QTemporaryDir folder;
-    QByteArray savedData;
+    ExportTestPlace place;
+    QTemporaryDir &folder = place.folder;
     ContactLookupService contacts;
     std::unique_ptr<AppState> state;
-    QuickTestWindow window;
+    QuickTestWindow window; // goes before the state it shows
     ManualTimer *noticeTimer = nullptr;
     QStringList opened;
     QStringList revealed;
