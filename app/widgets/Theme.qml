@@ -123,4 +123,5 @@ QtObject {
     readonly property int exportProgressWidth: 160
     readonly property int exportNoticeWidth: 360
     readonly property int exportDialogWidth: 520
+    readonly property int exportDialogButtonWidth: 88
 }

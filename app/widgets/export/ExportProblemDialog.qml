@@ -59,6 +59,8 @@ Dialog {
             PrimaryButton {
                 id: okButton
                 objectName: UiKeys.exportProblemOkButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 text: "OK"
                 onClicked: dialog.close()
             }

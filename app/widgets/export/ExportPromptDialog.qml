@@ -55,6 +55,8 @@ Dialog {
             Item { Layout.fillWidth: true }
             Button {
                 objectName: UiKeys.exportConfirmCancelButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 text: dialog.prompt.cancelLabel ?? ""
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -62,6 +64,8 @@ Dialog {
             }
             Button {
                 objectName: UiKeys.exportConfirmWholeButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 visible: dialog.prompt.offersWhole ?? false
                 text: dialog.prompt.wholeLabel ?? ""
                 Keys.onReturnPressed: clicked()
@@ -71,6 +75,8 @@ Dialog {
             PrimaryButton {
                 id: proceed
                 objectName: UiKeys.exportConfirmProceedButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 text: dialog.prompt.proceedLabel ?? ""
                 onClicked: dialog.answer(false)
             }

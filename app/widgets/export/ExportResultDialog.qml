@@ -88,6 +88,8 @@ Dialog {
             Item { Layout.fillWidth: true }
             Button {
                 objectName: UiKeys.exportResultCloseButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 text: "Close"
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -95,6 +97,8 @@ Dialog {
             }
             Button {
                 objectName: UiKeys.exportResultShowInFolderButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 text: "Show in Folder"
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -106,6 +110,8 @@ Dialog {
             PrimaryButton {
                 id: openButton
                 objectName: UiKeys.exportResultOpenButton
+                Layout.preferredHeight: Theme.buttonHeight
+                Layout.minimumWidth: Theme.exportDialogButtonWidth
                 text: "Open"
                 onClicked: {
                     dialog.outcome.openExport()
