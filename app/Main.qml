@@ -67,6 +67,13 @@ Rectangle {
         }
     }
 
+    // Exports: the save dialog, the outcome's dialogs and the "Export cancelled" notice.
+    Loader {
+        anchors.fill: pages
+        active: root.appState.databaseOpened
+        sourceComponent: ExportDialogs { appState: root.appState }
+    }
+
     AboutDialog {
         id: about
         anchors.centerIn: parent

@@ -89,6 +89,7 @@ Item {
             Layout.fillHeight: true
             conversations: home.appState.conversations
             messages: home.appState.messages
+            exports: home.appState.exports
         }
     }
 }

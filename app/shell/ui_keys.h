@@ -99,7 +99,21 @@
     X(searchPersonPickerEmpty, "search-person-picker-empty") \
     X(searchResults, "search-results") \
     X(searchProgress, "search-progress") \
-    X(attachmentIndexFile, "attachment-index-file")
+    X(attachmentIndexFile, "attachment-index-file") \
+    /* Exports from the window: prompt, outcome notice and dialogs */ \
+    X(exportPromptDialog, "export-prompt-dialog") \
+    X(exportCancelledNotice, "export-cancelled-notice") \
+    X(exportNoticeCloseButton, "export-notice-close-button") \
+    X(exportResultDialog, "export-result-dialog") \
+    X(exportResultPath, "export-result-path") \
+    X(exportResultDigest, "export-result-digest") \
+    X(exportResultOpenButton, "export-result-open-button") \
+    X(exportResultShowInFolderButton, "export-result-show-in-folder-button") \
+    X(exportResultCloseButton, "export-result-close-button") \
+    X(exportRefusedDialog, "export-refused-dialog") \
+    X(exportFailedDialog, "export-failed-dialog") \
+    X(exportProblemText, "export-problem-text") \
+    X(exportProblemOkButton, "export-problem-ok-button")
 
 // Keys built from a value: (function name, prefix the value follows).
 #define LARKVAULT_VALUE_UI_KEY_PREFIXES(X) \

@@ -112,4 +112,21 @@ QtObject {
     readonly property color unsentText: dark ? "#636366" : "#c7c7cc"
     readonly property color bubbleBorder: dark ? "#48484a" : "#e0e0e0"
     readonly property color faintText: dark ? "#8e8e93" : "#aeaeb2"
+
+    // Exports: the format buttons, the progress banner, the outcome notice and dialogs
+    readonly property color exportCsv: "#1b7f4b"
+    readonly property color exportHtml: "#c2610a"
+    readonly property color exportPdf: "#b3261e"
+    readonly property color exportTxt: "#2a5db0"
+    readonly property real exportButtonTint: 0.12
+    readonly property color exportBanner: primaryContainer
+    readonly property color exportBannerText: dark ? "#d6e8ff" : "#0d3c73"
+    readonly property color exportNotice: dark ? "#3a3a3c" : "#323232"
+    readonly property color exportNoticeText: "#ffffff"
+    readonly property int exportButtonHeight: 28
+    readonly property int exportBannerHeight: 36
+    readonly property int exportProgressWidth: 160
+    readonly property int exportNoticeWidth: 360
+    readonly property int exportDialogWidth: 520
+    readonly property int exportDialogButtonWidth: 88
 }

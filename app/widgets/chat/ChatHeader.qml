@@ -12,6 +12,7 @@ Pane {
     // The date range the messages are limited to, if any.
     property var rangeStart
     property var rangeEnd
+    required property ExportProvider exports
 
     padding: 12
     background: Rectangle { color: Theme.surface }
@@ -49,5 +50,6 @@ Pane {
                 end: header.rangeEnd
             }
         }
+        ExportControls { exports: header.exports; displayName: header.title }
     }
 }

@@ -8,6 +8,7 @@ Item {
     id: pane
     required property ConversationListProvider conversations
     required property MessageListProvider messages
+    required property ExportProvider exports
 
     Label {
         objectName: UiKeys.selectConversation
@@ -23,8 +24,13 @@ Item {
         spacing: 0
         visible: pane.messages.hasConversation
 
+        ExportProgressBanner {
+            Layout.fillWidth: true
+            exports: pane.exports
+        }
         ChatHeader {
             Layout.fillWidth: true
+            exports: pane.exports
             title: pane.messages.hasConversation ? pane.conversations.displayName(pane.messages.handleId) : ""
             isGroup: pane.messages.isGroup
             rangeStart: pane.messages.dateFrom

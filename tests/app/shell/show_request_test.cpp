@@ -18,6 +18,8 @@ TEST(ShowRequestTest, NamesAStateOrNothing)
         {"date-popover", Kind::DatePopover, "", ""},
         {"problem-report", Kind::ProblemReport, "", ""},
         {"about", Kind::About, "", ""},
+        {"export-progress", Kind::ExportProgress, "", ""},
+        {"export-result", Kind::ExportResult, "", ""},
         {"search:dinner plans", Kind::Search, "dinner plans", ""},
         {"search:from:+15550001111 invoice", Kind::Search, "invoice", "+15550001111"},
         {"search:from is a word", Kind::Search, "from is a word", ""},
