@@ -55,7 +55,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spacingLarge
     }
-    SaveFileDialog { asker: root.appState.saveDialog }
 
     Component {
         id: home

@@ -120,7 +120,6 @@
     X(attachmentNotice, "attachment-notice") \
     X(attachmentNoticeAction, "attachment-notice-action") \
     X(attachmentNoticeClose, "attachment-notice-close") \
-    X(saveFileDialog, "save-file-dialog") \
     X(previewWindow, "preview-window") \
     X(previewTitle, "preview-title") \
     X(previewClose, "preview-close") \

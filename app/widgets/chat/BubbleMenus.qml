@@ -9,16 +9,17 @@ Item {
     property string attachmentPath
     property TextEdit textItem: null
 
-    function popupReply() {
+    // Each at the pointer: the item clicked and the click's place in it.
+    function popupReply(item, x, y) {
         if (HandOff.available)
-            replyMenu.popup()
+            replyMenu.popup(item, x, y)
     }
-    function popupText() {
-        textMenu.popup()
+    function popupText(item, x, y) {
+        textMenu.popup(item, x, y)
     }
-    function popupAttachment() {
+    function popupAttachment(item, x, y) {
         if (menus.attachmentPath !== "")
-            attachmentMenu.popup()
+            attachmentMenu.popup(item, x, y)
     }
 
     Menu {

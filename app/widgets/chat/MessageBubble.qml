@@ -23,7 +23,6 @@ ColumnLayout {
     required property string fileIcon
     required property string richText
     required property string timeText
-    property bool isGroup: false
     property string displayName
 
     readonly property string path: attachmentPath ? attachmentPath : ""
@@ -66,9 +65,10 @@ ColumnLayout {
 
         // The reply gesture: a right click anywhere on the bubble.
         MouseArea {
+            id: replyGesture
             anchors.fill: parent
             acceptedButtons: Qt.RightButton
-            onClicked: menus.popupReply()
+            onClicked: mouse => menus.popupReply(replyGesture, mouse.x, mouse.y)
         }
 
         BubbleShape {
@@ -122,13 +122,14 @@ ColumnLayout {
 
                 // The attachment gesture layer: only for a message with a file.
                 MouseArea {
+                    id: attachmentGesture
                     anchors.fill: parent
                     enabled: row.path !== ""
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     cursorShape: Qt.PointingHandCursor
                     onClicked: mouse => {
                         if (mouse.button === Qt.RightButton)
-                            menus.popupAttachment()
+                            menus.popupAttachment(attachmentGesture, mouse.x, mouse.y)
                         else if (row.content === "picture")
                             AttachmentActions.preview(row.path)
                         else
@@ -137,13 +138,22 @@ ColumnLayout {
                 }
             }
 
+            // The text's unwrapped width: a wrapping TextEdit reports the width it was
+            // last laid out at, which would keep short messages wrapped.
+            Text {
+                id: textWidth
+                visible: false
+                text: messageText.text
+                textFormat: Text.RichText
+                font: messageText.font
+            }
             TextEdit {
                 id: messageText
                 objectName: UiKeys.bubbleText
                 visible: !row.isUnsent && row.richText !== ""
                 Layout.fillWidth: true
                 Layout.maximumWidth: row.maxContentWidth
-                Layout.preferredWidth: Math.min(implicitWidth, row.maxContentWidth)
+                Layout.preferredWidth: Math.min(Math.ceil(textWidth.implicitWidth) + 1, row.maxContentWidth)
                 text: row.richText
                 textFormat: TextEdit.RichText
                 readOnly: true
@@ -160,9 +170,10 @@ ColumnLayout {
                 }
                 // The selection commands, then the reply command.
                 MouseArea {
+                    id: textGesture
                     anchors.fill: parent
                     acceptedButtons: Qt.RightButton
-                    onClicked: menus.popupText()
+                    onClicked: mouse => menus.popupText(textGesture, mouse.x, mouse.y)
                 }
             }
         }
