@@ -1,5 +1,6 @@
 #include "providers/attachment_actions.h"
 
+#include "providers/settled.h"
 #include "services/platform/desktop_tools.h"
 #include "services/platform/image_utils.h"
 #include "shell/app_state.h"
@@ -76,9 +77,9 @@ void AttachmentActions::run(const QString &command, const QString &path)
     else if (command == QLatin1String("reveal"))
         reveal(path);
     else if (command == QLatin1String("save"))
-        saveCopy(path).then(this, [this](const std::optional<QString> &saved) {
-            if (saved)
-                showNotice(QStringLiteral("Saved to ") + *saved, *saved);
+        continueOn(saveCopy(path), this, [this](const QFuture<std::optional<QString>> &saved) {
+            if (saved.resultCount() > 0 && saved.result())
+                showNotice(QStringLiteral("Saved to ") + *saved.result(), *saved.result());
         });
 }
 
@@ -106,8 +107,10 @@ QFuture<std::optional<QString>> AttachmentActions::saveCopy(const QString &path)
 {
     if (!exists(path) || !m_tools.save)
         return QtFuture::makeReadyFuture(std::optional<QString>());
-    return m_tools.save(lastPart(path), std::nullopt, {})
-        .then(this, [path](const std::optional<QString> &chosen) -> std::optional<QString> {
+    return continueOn(
+        m_tools.save(lastPart(path), std::nullopt, {}), this,
+        [path](const QFuture<std::optional<QString>> &answer) -> std::optional<QString> {
+            const std::optional<QString> chosen = answer.resultCount() > 0 ? answer.result() : std::nullopt;
             if (!chosen)
                 return std::nullopt;
             // The dialog already asked before replacing a file of that name.
@@ -163,9 +166,9 @@ void AttachmentActions::preview(const QString &path)
         if (request == m_previews && m_previewLoading)
             showPreviewSource(std::nullopt);
     });
-    m_tools.thumbnail(path).then(this, [this, request](const std::optional<QString> &source) {
+    continueOn(m_tools.thumbnail(path), this, [this, request](const QFuture<std::optional<QString>> &source) {
         if (request == m_previews && m_previewLoading)
-            showPreviewSource(source);
+            showPreviewSource(source.resultCount() > 0 ? source.result() : std::nullopt);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "providers/hand_off.h"
 
+#include "providers/settled.h"
 #include "services/platform/desktop_tools.h"
 #include "shell/app_state.h"
 
@@ -45,13 +46,14 @@ void HandOff::settle()
         const QString scheme = MessagesHandoff::schemeFor(m_target->service);
         if (!m_handlers.contains(scheme) && !m_asking.contains(scheme)) {
             m_asking.insert(scheme);
-            m_lookup(scheme).then(this, [this, scheme, lookups = m_lookups](const std::optional<QString> &found) {
-                if (lookups != m_lookups)
-                    return;
-                m_asking.remove(scheme);
-                m_handlers.insert(scheme, found);
-                settle();
-            });
+            continueOn(m_lookup(scheme), this,
+                       [this, scheme, lookups = m_lookups](const QFuture<std::optional<QString>> &found) {
+                           if (lookups != m_lookups)
+                               return;
+                           m_asking.remove(scheme);
+                           m_handlers.insert(scheme, found.resultCount() > 0 ? found.result() : std::nullopt);
+                           settle();
+                       });
         }
         name = m_handlers.value(scheme);
     }

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray png(QSize size)
@@ -164,6 +166,15 @@ protected:
     qint64 text = 0, picture = 0, brokenPicture = 0, missingPicture = 0, link = 0, file = 0, missingFile = 0;
 };
 
+// Whether the bubble's box shows the amber ring of the message the conversation was opened at.
+bool hasFocusRing(QQuickItem *box)
+{
+    const auto children = box->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](QQuickItem *child) {
+        return child->isVisible() && child->property("color").value<QColor>() == QColor(0xff, 0xb3, 0x00);
+    });
+}
+
 const QStringList kAttachmentMenu{"Open", "Preview", "Save a copy\u2026", "Show in Folder"};
 
 TEST_F(MessageBubbleTest, MenusWithoutAHandlerHaveNoReplyCommand)
@@ -197,9 +208,14 @@ TEST_F(MessageBubbleTest, WithAHandlerTheReplyCommandNamesIt)
     EXPECT_EQ(menuItems(), (QStringList{"Copy", "Select All", "Reply in Texter\u2026"}));
     closeMenus();
 
-    ASSERT_NO_FATAL_FAILURE(rightClick(inBubble(text, UiKeys::bubbleBox), QPointF(4, 4)));
+    QQuickItem *box = inBubble(text, UiKeys::bubbleBox);
+    ASSERT_NO_FATAL_FAILURE(rightClick(box, QPointF(4, 4)));
     EXPECT_EQ(menuItems(), QStringList{"Reply in Texter\u2026"});
     ASSERT_TRUE(window.shown(UiKeys::replyInMessagesMenuItem));
+    // At the pointer, not where the platform last saw the cursor.
+    const QPointF clicked = box->mapToScene(QPointF(4, 4));
+    const QPointF menu = window.item(UiKeys::replyInMessagesMenuItem)->mapToScene(QPointF(0, 0));
+    EXPECT_LT(QLineF(clicked, menu).length(), 40) << menu.x() << "," << menu.y();
     saveFrameIfAsked("bubble-reply-menu");
     window.click(UiKeys::replyInMessagesMenuItem);
     ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::replyInMessagesConfirmButton); }));
@@ -290,6 +306,25 @@ TEST_F(MessageBubbleTest, APictureOpensInThePreviewPanel)
     ASSERT_TRUE(eventually([&] { return !window.shown(UiKeys::previewImage); }));
     EXPECT_EQ(AppState::servedTo(window.view.engine())->attachmentActions()->previewPath(), "");
     EXPECT_TRUE(started.isEmpty());
+}
+
+// Opened at a search hit: that bubble has the ring and marks the words; the others
+// have neither.
+TEST_F(MessageBubbleTest, TheHitIsRingedAndMarked)
+{
+    ASSERT_NO_FATAL_FAILURE(open(std::nullopt));
+    awaited(state->messages()->openAt("ann@example.com", text, QVariant(), false, {"ann@example.com"}, "NOON"));
+    ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::messageBubble(text)); }));
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(text));
+    const QString marked = window.item(UiKeys::messageBubble(text))->property("richText").toString();
+    EXPECT_TRUE(marked.contains("Lunch at <span style=\"background-color:#ffe066;color:#000000;font-weight:600\">"
+                                "noon</span>?"))
+        << marked.toStdString();
+    EXPECT_TRUE(marked.contains("<a href=\"https://example.com/menu\"")) << marked.toStdString();
+    EXPECT_TRUE(hasFocusRing(inBubble(text, UiKeys::bubbleBox)));
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(file));
+    EXPECT_FALSE(hasFocusRing(inBubble(file, UiKeys::bubbleBox)));
+    saveFrameIfAsked("bubble-hit");
 }
 
 } // namespace
