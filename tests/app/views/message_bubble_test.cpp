@@ -227,10 +227,19 @@ TEST_F(MessageBubbleTest, WithAHandlerTheReplyCommandNamesIt)
     window.click(UiKeys::replyInMessagesCancelButton);
     ASSERT_TRUE(eventually([&] { return !window.shown(UiKeys::replyInMessagesCancelButton); }));
     EXPECT_TRUE(handedOff.isEmpty());
-    ASSERT_NO_FATAL_FAILURE(rightClick(inBubble(text, UiKeys::bubbleBox), QPointF(4, 4)));
-    window.click(UiKeys::replyInMessagesMenuItem);
-    ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::replyInMessagesConfirmButton); }));
-    window.click(UiKeys::replyInMessagesConfirmButton);
+    // Escape closes it the same way; Enter confirms.
+    const auto ask = [&] {
+        ASSERT_NO_FATAL_FAILURE(rightClick(inBubble(text, UiKeys::bubbleBox), QPointF(4, 4)));
+        window.click(UiKeys::replyInMessagesMenuItem);
+        ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::replyInMessagesConfirmButton); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(ask());
+    QTest::keyClick(&window.view, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return !window.shown(UiKeys::replyInMessagesConfirmButton); }));
+    EXPECT_TRUE(handedOff.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(ask());
+    QTest::keyClick(&window.view, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !window.shown(UiKeys::replyInMessagesConfirmButton); }));
     EXPECT_EQ(handedOff, QStringList{"imessage:ann@example.com"});
 
     // The attachment menu stays as it was.
