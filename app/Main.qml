@@ -79,6 +79,15 @@ Rectangle {
         anchors.centerIn: parent
     }
 
+    // Attachment actions and the reply hand-off, over whatever page is shown.
+    PreviewWindow {}
+    ReplyDialog {}
+    AttachmentNotice {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.spacingLarge
+    }
+
     Component {
         id: home
         HomeScreen {

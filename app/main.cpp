@@ -8,6 +8,7 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "services/platform/folder_grant.h"
+#include "services/platform/pdf_thumbnail.h"
 #include "shell/headless_capture.h"
 #include "shell/show_request.h"
 #include "shell/startup.h"
@@ -55,6 +56,10 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
         },
         window);
     ControlTranslations::install(state->localeName(), window);
+    state->attachmentActions()->setTools(
+        {.open = {}, .reveal = {}, .save = {}, .thumbnail = [messenger](const QString &path) {
+             return PdfThumbnail(messenger).make(path);
+         }});
     state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));

@@ -33,6 +33,15 @@ public:
         SharedLinkUrlRole,
         IsFocusedRole,
         StartsDayRole, // the first row of its local day in display order
+        // Bubble contents
+        SenderLabelRole,   // "Me", a group sender's name, or empty for the conversation's name
+        ContentRole,       // "picture", "link", "file" or empty
+        PictureSourceRole, // image source of a picture attachment
+        FileLabelRole,
+        FileIconRole,  // freedesktop icon name
+        RichTextRole,  // the text with links and marks, or "[no content]"; empty when none
+        TextRunsRole,  // [{text, marked}]
+        TimeTextRole,  // hour and minute
     };
     Q_ENUM(Role)
 
@@ -40,6 +49,8 @@ public:
 
     // Messages oldest first, as the holder keeps them.
     void update(const QList<Message> &messages, bool newestFirst, std::optional<qint64> focusRowId);
+    // The search text marked in the focused bubble.
+    void setHighlightQuery(const std::optional<QString> &query);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -49,8 +60,10 @@ private:
     bool startsDay(qsizetype row) const;
     qsizetype rowOf(std::optional<qint64> rowId) const;
     void changedRow(qsizetype row);
+    QVariant bubbleData(const Message &message, int role) const;
 
     QList<Message> m_rows; // display order
     bool m_newestFirst = true;
     std::optional<qint64> m_focusRowId;
+    std::optional<QString> m_highlightQuery;
 };

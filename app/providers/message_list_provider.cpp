@@ -63,6 +63,7 @@ QFuture<QList<Message>> MessageListProvider::fetch(int offset, int limit) const
 
 void MessageListProvider::publish()
 {
+    m_model.setHighlightQuery(m_highlightQuery);
     m_model.update(m_messages, m_newestFirst, m_focusRowId);
     emit changed();
 }

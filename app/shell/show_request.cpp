@@ -107,6 +107,28 @@ void exportNewest(AppState *state, const QString &format, const std::function<vo
     });
 }
 
+// Over the newest conversation, once the panel has drawn the file's picture (or said
+// that it has none).
+void preview(AppState *state, QQuickView *view, const QString &path, const std::function<void()> &reached)
+{
+    openNewestConversation(state, [state, view, path, reached] {
+        AttachmentActions *actions = state->attachmentActions();
+        actions->preview(path);
+        once(
+            view, &QQuickWindow::frameSwapped,
+            [view, actions] {
+                if (actions->previewPath().isEmpty() || actions->previewLoading())
+                    return !actions->previewLoading();
+                if (actions->previewSource().isEmpty())
+                    return true;
+                const QObject *picture = keyed(view, UiKeys::previewImage);
+                const int status = picture ? picture->property("status").toInt() : 0;
+                return status == 1 /* Ready */ || status == 3 /* Error */;
+            },
+            reached);
+    });
+}
+
 } // namespace
 
 std::optional<ShowRequest> ShowRequest::parse(const QString &text)
@@ -122,6 +144,9 @@ std::optional<ShowRequest> ShowRequest::parse(const QString &text)
         if (text == name)
             return ShowRequest{kind, {}, {}};
     }
+    const QLatin1StringView previewPrefix("preview:");
+    if (text.startsWith(previewPrefix) && text.size() > previewPrefix.size())
+        return ShowRequest{Kind::Preview, text.mid(previewPrefix.size()), {}};
     const QLatin1StringView searchPrefix("search:");
     if (!text.startsWith(searchPrefix))
         return std::nullopt;
@@ -170,6 +195,9 @@ void ShowRequest::bringTo(AppState *state, QQuickView *view, std::function<void(
         return;
     case Kind::ExportResult:
         exportNewest(state, QStringLiteral("txt"), reached);
+        return;
+    case Kind::Preview:
+        preview(state, view, query, reached);
         return;
     }
 }

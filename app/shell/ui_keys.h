@@ -113,7 +113,36 @@
     X(exportRefusedDialog, "export-refused-dialog") \
     X(exportFailedDialog, "export-failed-dialog") \
     X(exportProblemText, "export-problem-text") \
-    X(exportProblemOkButton, "export-problem-ok-button")
+    X(exportProblemOkButton, "export-problem-ok-button") \
+    /* Chat bubble, attachment actions, preview, hand-off */ \
+    X(bubbleText, "bubble-text") \
+    X(bubblePicture, "bubble-picture") \
+    X(bubblePictureLoading, "bubble-picture-loading") \
+    X(bubbleFileRow, "bubble-file-row") \
+    X(bubbleLink, "bubble-link") \
+    X(bubbleTime, "bubble-time") \
+    X(bubbleEdited, "bubble-edited") \
+    X(bubbleUnsent, "bubble-unsent") \
+    X(textMenuCopy, "text-menu-copy") \
+    X(textMenuSelectAll, "text-menu-select-all") \
+    X(textMenuReply, "text-menu-reply") \
+    X(attachmentMenuOpen, "attachment-menu-open") \
+    X(attachmentMenuPreview, "attachment-menu-preview") \
+    X(attachmentMenuSave, "attachment-menu-save") \
+    X(attachmentMenuReveal, "attachment-menu-reveal") \
+    X(replyInMessagesDialog, "reply-in-messages-dialog") \
+    X(attachmentNotice, "attachment-notice") \
+    X(attachmentNoticeAction, "attachment-notice-action") \
+    X(attachmentNoticeClose, "attachment-notice-close") \
+    X(previewWindow, "preview-window") \
+    X(previewTitle, "preview-title") \
+    X(previewClose, "preview-close") \
+    X(previewImage, "preview-image") \
+    X(previewNone, "preview-none") \
+    X(previewSave, "preview-save") \
+    X(previewReveal, "preview-reveal") \
+    X(previewOpen, "preview-open") \
+    X(previewGrip, "preview-grip")
 
 // Keys built from a value: (function name, prefix the value follows).
 #define LARKVAULT_VALUE_UI_KEY_PREFIXES(X) \

@@ -129,4 +129,34 @@ QtObject {
     readonly property int exportNoticeWidth: 360
     readonly property int exportDialogWidth: 520
     readonly property int exportDialogButtonWidth: 88
+
+    // Chat bubble, attachment notice, preview panel
+    readonly property color focusBorder: "#ffb300"
+    readonly property int focusBorderWidth: 3
+    readonly property int bubbleRadius: 16
+    readonly property int bubbleTailRadius: 4
+    readonly property real bubbleWidthShare: 0.55
+    readonly property int bubblePadding: 12
+    readonly property int bubbleFont: 14
+    readonly property int unsentFont: 13
+    readonly property real unsentBorderWidth: 0.5
+    readonly property color editedText: dark ? "#636366" : "#c7c7cc"
+    readonly property color senderOwnText: sentBubble
+    readonly property int pictureMaxHeight: 200
+    readonly property int pictureRadius: 8
+    readonly property int pictureLoadingHeight: 100
+    readonly property int pictureLoadingMinWidth: 160
+    readonly property color pictureLoadingBox: dark ? "#2c2c2e" : "#e5e5ea"
+    readonly property color noticeBox: dark ? "#2c2c2e" : "#323236"
+    readonly property color noticeText: "#ffffff"
+    readonly property color noticeAction: "#8ab4ff"
+    readonly property int noticeMaxWidth: 560
+    readonly property color previewDim: Qt.rgba(0, 0, 0, 0.25)
+    readonly property color previewShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color previewGrip: "#8e8e93"
+    readonly property int previewTitleHeight: 40
+    readonly property int previewShadowSize: 18
+    readonly property int previewGripSize: 20
+    readonly property real previewGripStroke: 1.4
+    readonly property int replyDialogTextWidth: 420
 }

@@ -28,7 +28,6 @@ ListView {
 
     delegate: MessageBubble {
         width: ListView.view.width
-        isGroup: list.isGroup
         displayName: list.displayName
     }
 
