@@ -89,6 +89,7 @@ Item {
             Layout.fillHeight: true
             conversations: home.appState.conversations
             messages: home.appState.messages
+            search: home.appState.search
         }
     }
 }

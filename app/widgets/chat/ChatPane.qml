@@ -3,11 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Larkvault
 
-// The open conversation: its name, then its messages, or what stands in for them.
+// The open conversation: its header, then its messages under the match bar, or what
+// stands in for them.
 Item {
     id: pane
     required property ConversationListProvider conversations
     required property MessageListProvider messages
+    required property SearchProvider search
+
+    readonly property string displayName: messages.hasConversation
+                                          ? conversations.displayName(messages.handleId) : ""
+    readonly property bool showsMessages: messages.count > 0 && !messages.isLoading && messages.loadError === ""
+
+    DateRangeSync {
+        search: pane.search
+        messages: pane.messages
+    }
 
     Label {
         objectName: UiKeys.selectConversation
@@ -25,15 +36,42 @@ Item {
 
         ChatHeader {
             Layout.fillWidth: true
-            title: pane.messages.hasConversation ? pane.conversations.displayName(pane.messages.handleId) : ""
-            isGroup: pane.messages.isGroup
-            rangeStart: pane.messages.dateFrom
-            rangeEnd: pane.messages.dateTo
+            messages: pane.messages
+            title: pane.displayName
+            onOrderSwitchRequested: pane.messages.setNewestFirst(!pane.messages.newestFirst,
+                                                                 messageList.centreRowId())
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
             color: Theme.divider
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            active: pane.showsMessages
+            visible: active
+            sourceComponent: MatchBar {
+                search: pane.search
+                messages: pane.messages
+            }
+        }
+        Rectangle {
+            objectName: UiKeys.messageTargetMissing
+            Layout.fillWidth: true
+            Layout.preferredHeight: visible ? missingText.implicitHeight + 2 * Theme.spacingMedium : 0
+            visible: pane.showsMessages && pane.messages.targetMissing
+            color: Theme.targetMissingStrip
+            Label {
+                id: missingText
+                anchors.fill: parent
+                anchors.leftMargin: Theme.spacingLarge
+                anchors.rightMargin: Theme.spacingLarge
+                verticalAlignment: Text.AlignVCenter
+                text: "That message is no longer in this conversation."
+                color: Theme.targetMissingText
+                elide: Text.ElideRight
+            }
         }
 
         Rectangle {
@@ -63,11 +101,12 @@ Item {
                 color: Theme.mutedText
             }
             MessageList {
+                id: messageList
                 anchors.fill: parent
-                visible: pane.messages.count > 0 && !pane.messages.isLoading && pane.messages.loadError === ""
+                visible: pane.showsMessages
                 messages: pane.messages
                 isGroup: pane.messages.isGroup
-                displayName: pane.messages.hasConversation ? pane.conversations.displayName(pane.messages.handleId) : ""
+                displayName: pane.displayName
             }
         }
     }

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Larkvault
 
-// The loaded window of bubbles; asks for the next page near the far end.
+// The loaded window of bubbles in display order. A conversation opened at a message
+// shows that message 40 % down the view; pages added above keep what is on screen where
+// it is; a page is asked for 200 px from either end.
 ListView {
     id: list
     objectName: UiKeys.messageList
@@ -10,21 +12,79 @@ ListView {
     property bool isGroup: false
     property string displayName
 
+    // The top of the centre section, in content coordinates: where the row the list was
+    // placed at begins.
+    property real centreY: 0
+    // Paging waits until a new window has been placed, so placing does not page.
+    property bool placed: false
+
+    // Scrolls so the scroll target's row (with its day heading) begins 40 % down, or to
+    // the top when there is no target or it is not loaded.
+    function place() {
+        if (!visible || count === 0)
+            return
+        const row = messages.model.rowFor(messages.scrollTargetRowId)
+        if (row < 0) {
+            positionViewAtBeginning()
+        } else {
+            positionViewAtIndex(row, ListView.Beginning)
+            const target = itemAtIndex(row)
+            contentY = Math.max(contentY - height * Theme.centreLineRatio, originY - topMargin)
+            centreY = target ? target.y : 0
+        }
+        if (row <= 0)
+            centreY = originY
+        placed = true
+        pageIfNearEnd()
+    }
+
+    // The message on the centre line, to keep there when the order switches; null when none.
+    function centreRowId() {
+        const row = indexAt(width / 2, contentY + height * Theme.centreLineRatio)
+        return messages.model.rowIdAt(row >= 0 ? row : indexAt(width / 2, contentY + topMargin))
+    }
+
+    function pageIfNearEnd() {
+        if (!placed || count === 0)
+            return
+        const top = originY - topMargin
+        const bottom = originY + contentHeight + bottomMargin - height
+        if (messages.hasMore && !messages.isLoadingMore && contentY >= bottom - Theme.pagingDistance)
+            messages.loadMore()
+        if (messages.windowStart > 0 && !messages.isLoadingNewer && contentY <= top + Theme.pagingDistance)
+            messages.loadNewer()
+    }
+
     clip: true
-    spacing: 4
-    topMargin: 12
-    bottomMargin: 12
+    spacing: Theme.spacingSmall
+    topMargin: Theme.spacingMedium
+    bottomMargin: Theme.spacingMedium
     model: messages.model
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    function loadMoreIfNearEnd() {
-        if (messages.hasMore && !messages.isLoadingMore && count > 0
-                && contentY + height >= contentHeight + originY - 200)
-            messages.loadMore()
+    onContentYChanged: pageIfNearEnd()
+    onContentHeightChanged: pageIfNearEnd()
+    onVisibleChanged: if (visible && !placed) Qt.callLater(place)
+    onHeightChanged: if (!placed) Qt.callLater(place)
+
+    Connections {
+        target: list.messages.model
+        function onModelReset() {
+            list.placed = false
+            Qt.callLater(list.place)
+        }
     }
-    onContentYChanged: loadMoreIfNearEnd()
-    onContentHeightChanged: loadMoreIfNearEnd()
+
+    // The top of the centre section, for automation: everything from here down was
+    // placed below the centre line.
+    Item {
+        objectName: UiKeys.messageListCentre
+        parent: list.contentItem
+        y: list.centreY
+        width: list.width
+        height: Math.max(list.originY + list.contentHeight - y, 1)
+    }
 
     delegate: MessageBubble {
         width: ListView.view.width
@@ -34,13 +94,25 @@ ListView {
 
     footer: Item {
         width: ListView.view.width
-        height: list.messages.isLoadingMore ? 40 : 0
+        height: list.messages.isLoadingMore ? Theme.pagingRingSpace : 0
         BusyIndicator {
             anchors.centerIn: parent
-            width: 28
-            height: 28
+            width: Theme.pagingRingSize
+            height: Theme.pagingRingSize
             running: list.messages.isLoadingMore
             visible: running
         }
+    }
+
+    // Over the list rather than in it, so showing it moves no row.
+    BusyIndicator {
+        parent: list
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: Theme.spacingSmall
+        width: Theme.pagingRingSize
+        height: Theme.pagingRingSize
+        running: list.messages.isLoadingNewer
+        visible: running
     }
 }
