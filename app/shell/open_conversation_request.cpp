@@ -2,6 +2,8 @@
 
 #include "shell/app_state.h"
 
+#include <QTimer>
+
 #include <cstdio>
 
 namespace {
@@ -78,7 +80,9 @@ void OpenConversationRequest::bringTo(AppState *state, std::function<void()> rea
         } else {
             shown = messages->loadMessages(found->handle.id, chatId, found->handle.isGroup, found->participants);
         }
-        shown.then(state, [reached] { reached(); });
+        // The list places the message on its centre line once the event loop turns after the
+        // page arrives; the frame that counts comes after that.
+        shown.then(state, [state, reached] { QTimer::singleShot(0, state, reached); });
     };
     if (!list->isLoading() && !list->conversations().isEmpty()) {
         open();

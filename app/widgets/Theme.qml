@@ -112,8 +112,6 @@ QtObject {
     readonly property color matchBarBackground: dark ? "#2a2a2c" : "#f2f2f7"
     readonly property color targetMissingStrip: dark ? "#4a3b12" : "#fff3cd"
     readonly property color targetMissingText: dark ? "#ffe08a" : "#6b4e00"
-    readonly property real centreLineRatio: 0.4
-    readonly property int pagingDistance: 200
     readonly property int pagingRingSize: 24
     readonly property int pagingRingSpace: 40
     readonly property int chatAvatarSize: 36

@@ -59,15 +59,16 @@ Item {
         Rectangle {
             objectName: UiKeys.messageTargetMissing
             Layout.fillWidth: true
-            Layout.preferredHeight: visible ? missingText.implicitHeight + 2 * Theme.spacingMedium : 0
+            implicitHeight: missingText.implicitHeight + 2 * Theme.spacingMedium
             visible: pane.showsMessages && pane.messages.targetMissing
             color: Theme.targetMissingStrip
             Label {
                 id: missingText
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 anchors.leftMargin: Theme.spacingLarge
                 anchors.rightMargin: Theme.spacingLarge
-                verticalAlignment: Text.AlignVCenter
                 text: "That message is no longer in this conversation."
                 color: Theme.targetMissingText
                 elide: Text.ElideRight

@@ -17,6 +17,9 @@ ListView {
     property real centreY: 0
     // Paging waits until a new window has been placed, so placing does not page.
     property bool placed: false
+    // Where the centre line sits, as a share of the height, and how near an end paging starts.
+    readonly property real centreLine: 0.4
+    readonly property int pagingDistance: 200
 
     // Scrolls so the scroll target's row (with its day heading) begins 40 % down, or to
     // the top when there is no target or it is not loaded.
@@ -29,7 +32,7 @@ ListView {
         } else {
             positionViewAtIndex(row, ListView.Beginning)
             const target = itemAtIndex(row)
-            contentY = Math.max(contentY - height * Theme.centreLineRatio, originY - topMargin)
+            contentY = Math.max(contentY - height * centreLine, originY - topMargin)
             centreY = target ? target.y : 0
         }
         if (row <= 0)
@@ -40,7 +43,7 @@ ListView {
 
     // The message on the centre line, to keep there when the order switches; null when none.
     function centreRowId() {
-        const row = indexAt(width / 2, contentY + height * Theme.centreLineRatio)
+        const row = indexAt(width / 2, contentY + height * centreLine)
         return messages.model.rowIdAt(row >= 0 ? row : indexAt(width / 2, contentY + topMargin))
     }
 
@@ -49,9 +52,9 @@ ListView {
             return
         const top = originY - topMargin
         const bottom = originY + contentHeight + bottomMargin - height
-        if (messages.hasMore && !messages.isLoadingMore && contentY >= bottom - Theme.pagingDistance)
+        if (messages.hasMore && !messages.isLoadingMore && contentY >= bottom - pagingDistance)
             messages.loadMore()
-        if (messages.windowStart > 0 && !messages.isLoadingNewer && contentY <= top + Theme.pagingDistance)
+        if (messages.windowStart > 0 && !messages.isLoadingNewer && contentY <= top + pagingDistance)
             messages.loadNewer()
     }
 
