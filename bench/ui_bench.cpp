@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <spawn.h>
@@ -259,7 +260,9 @@ void reportConversation(const QString &library)
     BenchWindow window(library);
     MessageListProvider *messages = window.state.messages();
     const DatabaseLibrary database{DatabaseService(library)};
-    const auto [conversation, total] = largestConversation(database, window.state);
+    const std::pair<Conversation, qint64> largest = largestConversation(database, window.state);
+    const Conversation &conversation = largest.first;
+    const qint64 total = largest.second;
     const QList<Message> middle =
         bench::await(database.getMessages(rangeOf(conversation), {.limit = 2, .offset = int(total / 2)}, nullptr));
     if (middle.size() < 2)

@@ -2,42 +2,16 @@
 
 #include <QTimer>
 
-void DateRangeSync::setSearch(SearchProvider *search)
-{
-    if (search == m_search)
-        return;
-    if (m_search)
-        disconnect(m_search, nullptr, this, nullptr);
-    m_search = search;
-    if (search)
-        connect(search, &SearchProvider::changed, this, &DateRangeSync::check);
-    emit sourcesChanged();
-    check();
-}
-
-void DateRangeSync::setMessages(MessageListProvider *messages)
-{
-    if (messages == m_messages)
-        return;
-    if (m_messages)
-        disconnect(m_messages, nullptr, this, nullptr);
-    m_messages = messages;
-    if (messages)
-        connect(messages, &MessageListProvider::changed, this, &DateRangeSync::check);
-    emit sourcesChanged();
-    check();
-}
-
 bool DateRangeSync::inStep() const
 {
-    if (!m_search || !m_messages)
+    if (!search() || !messages())
         return true;
-    const std::optional<SearchFilter> range = m_search->filters().dateRange();
-    return (range ? range->start() : std::nullopt) == m_messages->dateFrom()
-           && (range ? range->end() : std::nullopt) == m_messages->dateTo();
+    const std::optional<SearchFilter> range = search()->filters().dateRange();
+    return (range ? range->start() : std::nullopt) == messages()->dateFrom()
+           && (range ? range->end() : std::nullopt) == messages()->dateTo();
 }
 
-void DateRangeSync::check()
+void DateRangeSync::sourcesChanged()
 {
     if (m_scheduled || inStep())
         return;
@@ -47,8 +21,8 @@ void DateRangeSync::check()
         m_scheduled = false;
         if (inStep())
             return;
-        const std::optional<SearchFilter> range = m_search->filters().dateRange();
+        const std::optional<SearchFilter> range = search()->filters().dateRange();
         const auto day = [](const std::optional<QDate> &date) { return date ? QVariant(*date) : QVariant(); };
-        m_messages->setDateRange(range ? day(range->start()) : QVariant(), range ? day(range->end()) : QVariant());
+        messages()->setDateRange(range ? day(range->start()) : QVariant(), range ? day(range->end()) : QVariant());
     });
 }

@@ -84,8 +84,10 @@ Pane {
                 icon.height: Theme.iconSize
                 icon.color: enabled ? Theme.secondaryText : Theme.faintText
                 text: tip
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered || visualFocus
                 ToolTip.text: tip
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Accessible.name: tip
                 onClicked: header.orderSwitchRequested()
                 background: Rectangle {

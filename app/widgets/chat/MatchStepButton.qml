@@ -14,7 +14,9 @@ ToolButton {
     icon.width: Theme.iconSize
     icon.height: Theme.iconSize
     icon.color: enabled ? Theme.secondaryText : Theme.faintText
-    ToolTip.visible: hovered
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    ToolTip.visible: hovered || visualFocus
     ToolTip.text: tip
     Accessible.name: tip
     background: Rectangle {

@@ -15,7 +15,7 @@ ListView {
     // The top of the centre section, in content coordinates: where the row the list was
     // placed at begins.
     property real centreY: 0
-    // Paging waits until a new window has been placed, so placing does not page.
+    // A new window is placed once the event loop turns after it arrives.
     property bool placed: false
     // Where the centre line sits, as a share of the height, and how near an end paging starts.
     readonly property real centreLine: 0.4
@@ -48,13 +48,14 @@ ListView {
     }
 
     function pageIfNearEnd() {
-        if (!placed || count === 0)
+        if (count === 0)
             return
         const top = originY - topMargin
         const bottom = originY + contentHeight + bottomMargin - height
         if (messages.hasMore && !messages.isLoadingMore && contentY >= bottom - pagingDistance)
             messages.loadMore()
-        if (messages.windowStart > 0 && !messages.isLoadingNewer && contentY <= top + pagingDistance)
+        // A window opened at a message shows its top until it is placed.
+        if (placed && messages.windowStart > 0 && !messages.isLoadingNewer && contentY <= top + pagingDistance)
             messages.loadNewer()
     }
 

@@ -91,6 +91,12 @@ TEST_F(MatchBarTest, StepsThroughTheHitsByButtonShortcutAndOrder)
     EXPECT_EQ(root.text(UiKeys::matchBar), "Match 2 of 3 in this conversation");
     find()->triggerPrevious(); // Edit › Find › Find Previous
     ASSERT_NO_FATAL_FAILURE(waitFocused(annHits.at(0)));
+    // From the keyboard: Enter on the focused button steps too.
+    root.item(UiKeys::matchNext)->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&root.view, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(waitFocused(annHits.at(1)));
+    find()->triggerPrevious();
+    ASSERT_NO_FATAL_FAILURE(waitFocused(annHits.at(0)));
 
     // Oldest first: the same hit, now the last of the three, still focused and in view.
     ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::sortToggle));
