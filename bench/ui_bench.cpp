@@ -30,6 +30,7 @@
 #include <numeric>
 #include <utility>
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -258,6 +259,7 @@ std::pair<Conversation, qint64> largestConversation(const DatabaseLibrary &libra
 void reportConversation(const QString &library)
 {
     BenchWindow window(library);
+    const double before = residentMegabytes();
     MessageListProvider *messages = window.state.messages();
     const DatabaseLibrary database{DatabaseService(library)};
     const std::pair<Conversation, qint64> largest = largestConversation(database, window.state);
@@ -336,8 +338,11 @@ void reportConversation(const QString &library)
     window.nextFrame();
     window.view.engine()->collectGarbage();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    std::printf("%-44s in use %6.0f MB  (was %.0f MB)\n", "memory after it is closed", residentMegabytes(),
-                loaded);
+    const double closed = residentMegabytes();
+    malloc_trim(0); // what the heap keeps for reuse, given back
+    std::printf("%-44s in use %6.0f MB, %.0f MB once the free heap is returned  (was %.0f MB; %.0f MB "
+                "before it was opened)\n",
+                "memory after it is closed", closed, residentMegabytes(), loaded, before);
 }
 
 } // namespace

@@ -90,6 +90,7 @@ Item {
             conversations: home.appState.conversations
             messages: home.appState.messages
             search: home.appState.search
+            attachmentIndex: home.appState.attachmentIndex
         }
     }
 }

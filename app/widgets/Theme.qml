@@ -116,4 +116,6 @@ QtObject {
     readonly property int pagingRingSpace: 40
     readonly property int chatAvatarSize: 36
     readonly property int chatTitleFont: 16
+    readonly property int placeholderWidth: 420
+    readonly property int placeholderIconSize: 64
 }

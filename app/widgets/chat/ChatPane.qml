@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Larkvault
 
@@ -10,6 +11,7 @@ Item {
     required property ConversationListProvider conversations
     required property MessageListProvider messages
     required property SearchProvider search
+    required property AttachmentIndexProvider attachmentIndex
 
     readonly property string displayName: messages.hasConversation
                                           ? conversations.displayName(messages.handleId) : ""
@@ -20,13 +22,49 @@ Item {
         messages: pane.messages
     }
 
-    Label {
-        objectName: UiKeys.selectConversation
+    ColumnLayout {
         anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, Theme.placeholderWidth)
         visible: !pane.messages.hasConversation
-        text: "Select a conversation"
-        color: Theme.mutedText
-        font.pixelSize: 17
+        spacing: Theme.spacingMedium
+
+        IconLabel {
+            Layout.alignment: Qt.AlignHCenter
+            icon.name: "dialog-messages"
+            icon.width: Theme.placeholderIconSize
+            icon.height: Theme.placeholderIconSize
+            icon.color: Theme.faintText
+        }
+        Label {
+            objectName: UiKeys.selectConversation
+            Layout.alignment: Qt.AlignHCenter
+            text: "Select a conversation"
+            color: Theme.mutedText
+            font.pixelSize: 17
+        }
+        // While the attachments are read for the first time.
+        ColumnLayout {
+            objectName: UiKeys.attachmentReadingNotice
+            Layout.fillWidth: true
+            visible: pane.attachmentIndex !== null && pane.attachmentIndex.line === "firstRead"
+            spacing: Theme.spacingSmall
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Reading your attachments so you can search inside them."
+                color: Theme.mutedText
+                font.pixelSize: Theme.fontSmall
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: parent.visible ? Formats.readingNotice(pane.attachmentIndex.done, pane.attachmentIndex.toRead) : ""
+                color: Theme.mutedText
+                font.pixelSize: Theme.fontSmall
+            }
+        }
     }
 
     ColumnLayout {

@@ -1,7 +1,9 @@
 // The chat pane's header and what sits above the list: the subtitle, the order switch
 // keeping the list's place, the strip for a message that is gone, and the date range
-// following the search's filter.
+// following the search's filter; without a conversation, the first reading of the
+// attachments.
 #include "chat_view.h"
+#include "sidebar_view.h"
 
 #include "providers/search_provider.h"
 
@@ -111,6 +113,27 @@ TEST_F(ChatPaneTest, TheDateRangeFollowsTheSearchFilter)
     EXPECT_EQ(messages()->count(), 100);
     QCoreApplication::processEvents();
     EXPECT_EQ(reloads, 2) << "once per change";
+}
+
+class EmptyChatPaneTest : public SidebarViewTest {};
+
+TEST_F(EmptyChatPaneTest, SaysWhileTheAttachmentsAreReadTheFirstTime)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    EXPECT_TRUE(shown(UiKeys::selectConversation));
+    EXPECT_FALSE(shown(UiKeys::attachmentReadingNotice));
+
+    state->attachmentIndex()->runNow();
+    IndexProgress start;
+    start.pending = 10000;
+    indexStarted(start);
+    ASSERT_TRUE(eventually([&] { return shown(UiKeys::attachmentReadingNotice); }));
+    QStringList lines;
+    for (QQuickItem *line : item(UiKeys::attachmentReadingNotice)->childItems())
+        lines.append(line->property("text").toString());
+    EXPECT_EQ(lines, QStringList({"Reading your attachments so you can search inside them.",
+                                  "Reading attachments: 0 of 10,000 \u2014 search inside attachments starts "
+                                  "when this finishes"}));
 }
 
 } // namespace
