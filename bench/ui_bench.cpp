@@ -60,6 +60,12 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double percentile95(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() * 95 / 100];
+}
+
 struct ProcessRun {
     double secondsToFrame = 0;
     double peakMegabytes = 0;
@@ -316,9 +322,13 @@ void reportConversation(const QString &library)
     }
     const double mean = std::accumulate(frames.cbegin(), frames.cend(), 0.0) / double(frames.size());
     const double worst = *std::max_element(frames.cbegin(), frames.cend());
-    std::printf("%-44s mean %6.1f ms (budget %.0f)  worst %6.1f ms (budget %.0f)  %zu frames\n",
+    const auto over = std::count_if(frames.cbegin(), frames.cend(),
+                                    [](double frame) { return frame > kWorstFrameBudgetSeconds; });
+    std::printf("%-44s mean %6.1f ms (budget %.0f)  worst %6.1f ms (budget %.0f)  %zu frames, %td over %.0f ms, "
+                "95th percentile %.1f ms\n",
                 "scrolling through 5,000 messages", mean * 1e3, kMeanFrameBudgetSeconds * 1e3, worst * 1e3,
-                kWorstFrameBudgetSeconds * 1e3, frames.size());
+                kWorstFrameBudgetSeconds * 1e3, frames.size(), over, kWorstFrameBudgetSeconds * 1e3,
+                percentile95(frames) * 1e3);
 
     while (messages->count() < kPagedMessages && messages->hasMore()) {
         bench::await(messages->loadMore());

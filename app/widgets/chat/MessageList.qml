@@ -67,8 +67,10 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    onContentYChanged: pageIfNearEnd()
-    onContentHeightChanged: pageIfNearEnd()
+    // Later, not inside the change: a page's spinner changes the content height, which
+    // would otherwise ask for the next page while the spinner's own height is updated.
+    onContentYChanged: Qt.callLater(pageIfNearEnd)
+    onContentHeightChanged: Qt.callLater(pageIfNearEnd)
     onVisibleChanged: if (visible && !placed) Qt.callLater(place)
     onHeightChanged: if (!placed) Qt.callLater(place)
 
