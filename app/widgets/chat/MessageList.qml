@@ -21,22 +21,21 @@ ListView {
     readonly property real centreLine: 0.4
     readonly property int pagingDistance: 200
 
-    // Scrolls so the scroll target's row (with its day heading) begins 40 % down, or to
-    // the top when there is no target or it is not loaded.
+    // Scrolls so the scroll target's row (with its day heading) begins 40 % down; with no
+    // target, or the first row as target, the list stays at its top.
     function place() {
         if (!visible || count === 0)
             return
+        // Without a target the new window already shows its top, where a reset puts it.
         const row = messages.model.rowFor(messages.scrollTargetRowId)
-        if (row < 0) {
-            positionViewAtBeginning()
-        } else {
+        if (row > 0) {
             positionViewAtIndex(row, ListView.Beginning)
             const target = itemAtIndex(row)
             contentY = Math.max(contentY - height * centreLine, originY - topMargin)
-            centreY = target ? target.y : 0
-        }
-        if (row <= 0)
+            centreY = target ? target.y : originY
+        } else {
             centreY = originY
+        }
         placed = true
         pageIfNearEnd()
     }
