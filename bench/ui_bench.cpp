@@ -54,16 +54,15 @@ constexpr int kScrolledMessages = 5000;
 constexpr int kPagedMessages = 20000;
 constexpr double kPagedPeakBudgetMegabytes = 400;
 
-double median(std::vector<double> values)
+double percentile(std::vector<double> values, int percent)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[values.size() * percent / 100];
 }
 
-double percentile95(std::vector<double> values)
+double median(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() * 95 / 100];
+    return percentile(std::move(values), 50);
 }
 
 struct ProcessRun {
@@ -328,7 +327,7 @@ void reportConversation(const QString &library)
                 "95th percentile %.1f ms\n",
                 "scrolling through 5,000 messages", mean * 1e3, kMeanFrameBudgetSeconds * 1e3, worst * 1e3,
                 kWorstFrameBudgetSeconds * 1e3, frames.size(), over, kWorstFrameBudgetSeconds * 1e3,
-                percentile95(frames) * 1e3);
+                percentile(frames, 95) * 1e3);
 
     while (messages->count() < kPagedMessages && messages->hasMore()) {
         bench::await(messages->loadMore());
