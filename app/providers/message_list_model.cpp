@@ -65,6 +65,18 @@ qsizetype MessageListModel::rowOf(std::optional<qint64> rowId) const
     return found == m_rows.cend() ? -1 : found - m_rows.cbegin();
 }
 
+int MessageListModel::rowFor(const QVariant &rowId) const
+{
+    bool ok = false;
+    const qint64 id = rowId.toLongLong(&ok);
+    return rowId.isNull() || !ok ? -1 : int(rowOf(id));
+}
+
+QVariant MessageListModel::rowIdAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? QVariant(m_rows.at(row).rowid) : QVariant();
+}
+
 void MessageListModel::changedRow(qsizetype row)
 {
     if (row < 0 || row >= m_rows.size())

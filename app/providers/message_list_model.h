@@ -52,6 +52,11 @@ public:
     // The search text marked in the focused bubble.
     void setHighlightQuery(const std::optional<QString> &query);
 
+    // The row showing a message (a row id, or null); -1 when none does.
+    Q_INVOKABLE int rowFor(const QVariant &rowId) const;
+    // The message row id shown at a row; null outside the rows.
+    Q_INVOKABLE QVariant rowIdAt(int row) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -90,6 +90,8 @@ Item {
             conversations: home.appState.conversations
             messages: home.appState.messages
             exports: home.appState.exports
+            search: home.appState.search
+            attachmentIndex: home.appState.attachmentIndex
         }
     }
 }

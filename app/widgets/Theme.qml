@@ -159,4 +159,15 @@ QtObject {
     readonly property int previewGripSize: 20
     readonly property real previewGripStroke: 1.4
     readonly property int replyDialogTextWidth: 420
+
+    // Message list and match bar
+    readonly property color matchBarBackground: dark ? "#2a2a2c" : "#f2f2f7"
+    readonly property color targetMissingStrip: dark ? "#4a3b12" : "#fff3cd"
+    readonly property color targetMissingText: dark ? "#ffe08a" : "#6b4e00"
+    readonly property int pagingRingSize: 24
+    readonly property int pagingRingSpace: 40
+    readonly property int chatAvatarSize: 36
+    readonly property int chatTitleFont: 16
+    readonly property int placeholderWidth: 420
+    readonly property int placeholderIconSize: 64
 }
