@@ -10,6 +10,7 @@
 #include "services/export/export_location.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
+#include "providers/search_provider.h"
 #include "shell/app_state.h"
 #include "shell/ui_keys.h"
 #include "support/chat_db_fixture.h"
@@ -221,7 +222,10 @@ TEST_F(ExportViewsTest, ALargeExportAsksFirstAndCancellingShowsExportCancelledFo
 TEST_F(ExportViewsTest, ARangeLimitedExportOffersTheWholeConversation)
 {
     ASSERT_NO_FATAL_FAILURE(show(kAnn));
-    awaited(state->messages()->setDateRange(kFirst.date(), kFirst.date().addDays(1)));
+    // The open conversation takes its range from the search's date filter.
+    SearchProvider *search = state->search();
+    search->addFilter(search->dateRangeFilter(kFirst.date(), kFirst.date().addDays(1)));
+    ASSERT_TRUE(eventually([&] { return state->messages()->dateFrom().has_value(); }));
     ASSERT_TRUE(eventually([&] { return window.enabled(UiKeys::exportPdfButton); }));
     ASSERT_NO_FATAL_FAILURE(window.click(UiKeys::exportPdfButton));
     ASSERT_TRUE(eventually([&] { return popupOpen(UiKeys::exportPromptDialog); }));

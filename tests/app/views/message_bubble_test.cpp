@@ -95,6 +95,7 @@ protected:
         ASSERT_TRUE(eventually([&] {
             return window.shown(UiKeys::messageBubble(text)) && state->handOff()->available() == handler.has_value();
         }));
+        ASSERT_NO_FATAL_FAILURE(bringIntoView(text));
     }
 
     QQuickItem *inBubble(qint64 row, const QString &key) const
@@ -185,6 +186,7 @@ TEST_F(MessageBubbleTest, MenusWithoutAHandlerHaveNoReplyCommand)
     closeMenus();
 
     // Outside the text and attachment the bubble has no menu at all.
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(text));
     ASSERT_NO_FATAL_FAILURE(rightClick(inBubble(text, UiKeys::bubbleBox), QPointF(4, 4)));
     EXPECT_EQ(menuItems(), QStringList());
 
@@ -208,6 +210,7 @@ TEST_F(MessageBubbleTest, WithAHandlerTheReplyCommandNamesIt)
     EXPECT_EQ(menuItems(), (QStringList{"Copy", "Select All", "Reply in Texter\u2026"}));
     closeMenus();
 
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(text));
     QQuickItem *box = inBubble(text, UiKeys::bubbleBox);
     ASSERT_NO_FATAL_FAILURE(rightClick(box, QPointF(4, 4)));
     EXPECT_EQ(menuItems(), QStringList{"Reply in Texter\u2026"});
@@ -229,6 +232,7 @@ TEST_F(MessageBubbleTest, WithAHandlerTheReplyCommandNamesIt)
     EXPECT_TRUE(handedOff.isEmpty());
     // Escape closes it the same way; Enter confirms.
     const auto ask = [&] {
+        ASSERT_NO_FATAL_FAILURE(bringIntoView(text));
         ASSERT_NO_FATAL_FAILURE(rightClick(inBubble(text, UiKeys::bubbleBox), QPointF(4, 4)));
         window.click(UiKeys::replyInMessagesMenuItem);
         ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::replyInMessagesConfirmButton); }));
