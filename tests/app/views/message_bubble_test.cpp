@@ -47,8 +47,8 @@ protected:
         const qint64 chat = fixture.addChat("ann@example.com", {ann});
         const QDateTime at(QDate(2024, 3, 5), QTime(15, 7));
         int minute = 0;
-        const auto add = [&](MessageSpec spec, std::optional<AttachmentSpec> file = std::nullopt) {
-            const qint64 row = fixture.addMessage(spec.from(ann).at(at.addSecs(60 * minute++)));
+        const auto add = [&](MessageSpec message, std::optional<AttachmentSpec> file = std::nullopt) {
+            const qint64 row = fixture.addMessage(message.from(ann).at(at.addSecs(60 * minute++)));
             if (file)
                 paths[row] = fixture.addAttachment(row, *file).path;
             fixture.addMessageToChat(chat, row);
@@ -195,6 +195,8 @@ TEST_F(MessageBubbleTest, MenusWithoutAHandlerHaveNoReplyCommand)
         const QString key = row == picture ? UiKeys::bubblePicture.toString()
                           : row == link    ? UiKeys::bubbleLink.toString()
                                            : UiKeys::bubbleFileRow.toString();
+        // A picture shows its loading box until it is decoded.
+        ASSERT_TRUE(eventually([&] { return inBubble(row, key) != nullptr; })) << key.toStdString();
         ASSERT_NO_FATAL_FAILURE(rightClick(inBubble(row, key)));
         EXPECT_EQ(menuItems(), kAttachmentMenu) << key.toStdString();
         saveFrameIfAsked("bubble-menu-" + key);

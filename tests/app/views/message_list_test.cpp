@@ -16,8 +16,8 @@ protected:
         const qint64 chat = fixture.addChat("ann@example.com", {ann});
         const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
         for (int i = 0; i < kTotal; ++i) {
-            MessageSpec spec = MessageSpec().text(QStringLiteral("Message %1").arg(i)).at(start.addSecs(i * 900));
-            const qint64 rowId = fixture.addMessage(i % 3 == 0 ? spec.fromMe() : spec.from(ann));
+            MessageSpec message = MessageSpec().text(QStringLiteral("Message %1").arg(i)).at(start.addSecs(i * 900));
+            const qint64 rowId = fixture.addMessage(i % 3 == 0 ? message.fromMe() : message.from(ann));
             fixture.addMessageToChat(chat, rowId);
             rowIds.append(rowId);
         }
