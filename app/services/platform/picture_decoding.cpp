@@ -1,7 +1,7 @@
 #include "services/platform/picture_decoding.h"
 
 #include "services/platform/attachment_file.h"
-#include "services/platform/ycbcr_scaling.h"
+#include "services/platform/plane_scaling.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -11,7 +11,6 @@
 #include <libheif/heif.h>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -36,18 +35,6 @@ struct HeifDeleter {
 
 using HeifImage = std::unique_ptr<heif_image, HeifDeleter>;
 
-// The stored colour matrix when the reduced conversion can undo it; none stored reads as
-// BT.601 full range, as libheif's own conversion does.
-std::optional<YCbCrMatrix> storedMatrix(const heif_image_handle *handle)
-{
-    heif_color_profile_nclx *nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
-        return YCbCrMatrix{};
-    const std::optional<YCbCrMatrix> matrix = YCbCrMatrix::of(nclx->matrix_coefficients, nclx->full_range_flag != 0);
-    heif_nclx_color_profile_free(nclx);
-    return matrix;
-}
-
 SamplePlane planeOf(const heif_image *image, heif_channel channel)
 {
     SamplePlane plane;
@@ -57,27 +44,29 @@ SamplePlane planeOf(const heif_image *image, heif_channel channel)
     return plane;
 }
 
-// A photo at least twice the wanted size is reduced in Y'CbCr (4:2:0 chroma still covers
-// every target pixel) and only the small result is converted; nothing when the file does
-// not suit, so the caller converts the usual way.
-QImage reducedFromYCbCr(heif_image_handle *handle, int maxSide)
+// An opaque 8-bit picture taken as libheif's planar RGB (the form it converts to anyway;
+// asking for Y'CbCr or interleaved pixels adds a full-size conversion) and, when large,
+// reduced while it is interleaved; nothing when the file does not suit, so the caller
+// decodes the usual way.
+QImage decodedFromPlanes(heif_image_handle *handle, int maxSide)
 {
-    const QSize shown(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-    const std::optional<YCbCrMatrix> matrix = storedMatrix(handle);
-    if (!matrix || heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8 ||
-        heif_image_handle_get_chroma_bits_per_pixel(handle) != 8 || qMax(shown.width(), shown.height()) < 2 * maxSide)
+    if (heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8 ||
+        heif_image_handle_get_chroma_bits_per_pixel(handle) != 8)
         return {};
     heif_image *raw = nullptr;
     // Decoding applies the stored rotation and mirroring.
-    if (heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr).code != heif_error_Ok)
+    if (heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok)
         return {};
     const HeifImage image(raw);
-    if (heif_image_get_chroma_format(image.get()) != heif_chroma_420)
-        return {};
-    const SamplePlane luma = planeOf(image.get(), heif_channel_Y);
-    const QSize target = QSize(luma.width, luma.height).scaled(maxSide, maxSide, Qt::KeepAspectRatio);
-    return YCbCrScaling::toRgb(luma, planeOf(image.get(), heif_channel_Cb), planeOf(image.get(), heif_channel_Cr),
-                               *matrix, target);
+    const SamplePlane red = planeOf(image.get(), heif_channel_R);
+    const QSize size(red.width, red.height);
+    // Averaging areas suits reductions of at least half; closer sizes are interleaved
+    // whole and left to the smooth scaling every other picture gets.
+    const QSize target = qMax(size.width(), size.height()) >= 2 * maxSide
+                             ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio)
+                             : size;
+    return PlaneScaling::toRgb(red, planeOf(image.get(), heif_channel_G), planeOf(image.get(), heif_channel_B),
+                               target);
 }
 
 QImage decodeHeif(const QString &path, int maxSide, QString *error)
@@ -89,9 +78,9 @@ QImage decodeHeif(const QString &path, int maxSide, QString *error)
         status = heif_context_get_primary_image_handle(context.get(), &rawHandle);
     std::unique_ptr<heif_image_handle, HeifDeleter> handle(rawHandle);
     if (status.code == heif_error_Ok) {
-        QImage reduced = reducedFromYCbCr(handle.get(), maxSide);
-        if (!reduced.isNull())
-            return reduced;
+        QImage decoded = decodedFromPlanes(handle.get(), maxSide);
+        if (!decoded.isNull())
+            return decoded;
     }
     const bool alpha = status.code == heif_error_Ok && heif_image_handle_has_alpha_channel(handle.get());
     heif_image *rawImage = nullptr;
@@ -203,7 +192,10 @@ QByteArray PictureDecoding::toPng(const QImage &image)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image))
+    QImageWriter writer(&buffer, "png");
+    // A middle deflate level: a third quicker than the default for a few per cent more bytes.
+    writer.setQuality(50);
+    if (!writer.write(image))
         return {};
     return bytes;
 }

@@ -1,5 +1,5 @@
 #include "services/platform/picture_decoding.h"
-#include "services/platform/ycbcr_scaling.h"
+#include "services/platform/plane_scaling.h"
 
 #include "files/image_files.h"
 
@@ -112,57 +112,45 @@ TEST(PictureDecodingTest, HeicPicturesMatchTheDecodersOwnConversion)
     }
 }
 
-namespace {
-
-struct Matrix {
+struct PlaneCase {
     const char *name;
-    int coefficients;
-    bool fullRange;
-    double kr; // the standard's weights, written out here rather than taken from the code
-    double kb;
+    QSize from;
+    QSize to;
 };
 
-// The forward conversion of the standard, sample by sample, to feed the planes.
-std::array<uint8_t, 3> encoded(QColor colour, const Matrix &matrix)
+// Reducing keeps each channel in its place and each area's mean: uniform planes stay
+// their colour, and one-pixel stripes become their average, at whole and uneven ratios.
+TEST(PlaneScalingTest, EachTargetPixelIsTheMeanOfItsArea)
 {
-    const double kg = 1.0 - matrix.kr - matrix.kb;
-    const double y = matrix.kr * colour.red() + kg * colour.green() + matrix.kb * colour.blue();
-    const double cb = (colour.blue() - y) / (2 * (1 - matrix.kb));
-    const double cr = (colour.red() - y) / (2 * (1 - matrix.kr));
-    const auto byte = [](double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); };
-    if (matrix.fullRange)
-        return {byte(y), byte(128 + cb), byte(128 + cr)};
-    return {byte(16 + y * 219 / 255), byte(128 + cb * 224 / 255), byte(128 + cr * 224 / 255)};
-}
-
-} // namespace
-
-// Each photo matrix and both ranges give back the colours that were stored, from planes
-// with 4:2:0 chroma reduced to a smaller picture.
-TEST(YCbCrScalingTest, StoredColoursComeBackForEachMatrixAndRange)
-{
-    const Matrix matrices[] = {{"BT.601", 6, true, 0.299, 0.114},
-                               {"BT.709", 1, true, 0.2126, 0.0722},
-                               {"BT.601 limited", 6, false, 0.299, 0.114},
-                               {"BT.2020", 9, true, 0.2627, 0.0593},
-                               {"unspecified", 2, true, 0.299, 0.114}};
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::white, Qt::black, QColor(128, 128, 128),
-                              QColor(255, 140, 0), QColor(30, 60, 200)};
-    for (const Matrix &sample : matrices) {
+    const PlaneCase cases[] = {{"halved", {8, 6}, {4, 3}},
+                               {"uneven ratio", {10, 7}, {4, 3}},
+                               {"same size", {5, 4}, {5, 4}},
+                               {"to a single pixel", {9, 9}, {1, 1}}};
+    for (const PlaneCase &sample : cases) {
         SCOPED_TRACE(sample.name);
-        const std::optional<YCbCrMatrix> matrix = YCbCrMatrix::of(sample.coefficients, sample.fullRange);
-        ASSERT_TRUE(matrix);
-        for (const QColor &colour : colours) {
-            const std::array<uint8_t, 3> ycc = encoded(colour, sample);
-            const std::vector<uint8_t> luma(8 * 6, ycc[0]), blue(4 * 3, ycc[1]), red(4 * 3, ycc[2]);
-            const QImage image = YCbCrScaling::toRgb({luma.data(), 8, 6, 8}, {blue.data(), 4, 3, 4},
-                                                     {red.data(), 4, 3, 4}, *matrix, QSize(4, 3));
-            ASSERT_EQ(image.size(), QSize(4, 3));
-            const QColor back = image.pixelColor(3, 2);
-            EXPECT_NEAR(back.red(), colour.red(), 2) << colour.name().toStdString();
-            EXPECT_NEAR(back.green(), colour.green(), 2) << colour.name().toStdString();
-            EXPECT_NEAR(back.blue(), colour.blue(), 2) << colour.name().toStdString();
+        const int width = sample.from.width();
+        const auto plane = [&](const std::vector<uint8_t> &samples) {
+            return SamplePlane{samples.data(), width, sample.from.height(), width};
+        };
+        const size_t count = size_t(width * sample.from.height());
+        const std::vector<uint8_t> red(count, 200), blue(count, 30);
+        std::vector<uint8_t> stripes(count);
+        for (size_t i = 0; i < count; ++i)
+            stripes[i] = (i / size_t(width)) % 2 ? 255 : 0; // alternate rows black and white
+
+        const QImage image = PlaneScaling::toRgb(plane(red), plane(stripes), plane(blue), sample.to);
+        ASSERT_EQ(image.size(), sample.to);
+        ASSERT_FALSE(image.hasAlphaChannel());
+        for (const QPoint point : {QPoint(0, 0), QPoint(sample.to.width() - 1, sample.to.height() - 1)}) {
+            const QColor colour = image.pixelColor(point);
+            EXPECT_EQ(colour.red(), 200);
+            EXPECT_EQ(colour.blue(), 30);
+            if (sample.from == sample.to)
+                EXPECT_EQ(colour.green(), point.y() % 2 ? 255 : 0);
+            else if (sample.from.height() % sample.to.height() == 0 && sample.from.height() / sample.to.height() % 2 == 0)
+                EXPECT_NEAR(colour.green(), 128, 1);
+            else
+                EXPECT_GT(colour.green(), 60) << "stripes are averaged, not sampled";
         }
     }
-    EXPECT_FALSE(YCbCrMatrix::of(0, true)) << "pictures stored in RGB are left to the decoder";
 }

@@ -1,7 +1,8 @@
-#include "services/platform/ycbcr_scaling.h"
+#include "services/platform/plane_scaling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -59,53 +60,27 @@ std::vector<float> areaAverage(const SamplePlane &plane, QSize target)
     return result;
 }
 
-int toByte(float value)
+uint8_t toByte(float value)
 {
-    return int(std::lround(std::clamp(value, 0.0f, 255.0f)));
+    return uint8_t(std::lround(std::clamp(value, 0.0f, 255.0f)));
 }
 
 } // namespace
 
-std::optional<YCbCrMatrix> YCbCrMatrix::of(int matrixCoefficients, bool fullRange)
+QImage PlaneScaling::toRgb(const SamplePlane &red, const SamplePlane &green, const SamplePlane &blue,
+                          QSize target)
 {
-    switch (matrixCoefficients) {
-    case 1: // BT.709
-        return YCbCrMatrix{0.2126f, 0.0722f, fullRange};
-    case 2: // unspecified: read as BT.601, as decoders do
-    case 5:
-    case 6: // BT.601
-        return YCbCrMatrix{0.299f, 0.114f, fullRange};
-    case 9:
-    case 10: // BT.2020
-        return YCbCrMatrix{0.2627f, 0.0593f, fullRange};
-    default:
-        return std::nullopt;
-    }
-}
-
-QImage YCbCrScaling::toRgb(const SamplePlane &y, const SamplePlane &cb, const SamplePlane &cr,
-                           const YCbCrMatrix &matrix, QSize target)
-{
-    if (target.isEmpty() || !y.data || !cb.data || !cr.data)
+    if (target.isEmpty() || !red.data || !green.data || !blue.data)
         return {};
-    const std::vector<float> luma = areaAverage(y, target);
-    const std::vector<float> blue = areaAverage(cb, target);
-    const std::vector<float> red = areaAverage(cr, target);
-
-    const float kg = 1.0f - matrix.kr - matrix.kb;
-    const float lumaScale = matrix.fullRange ? 1.0f : 255.0f / 219.0f;
-    const float lumaOffset = matrix.fullRange ? 0.0f : 16.0f;
-    const float chromaScale = matrix.fullRange ? 1.0f : 255.0f / 224.0f;
-    QImage image(target, QImage::Format_RGB32);
+    const std::vector<float> planes[] = {areaAverage(red, target), areaAverage(green, target),
+                                         areaAverage(blue, target)};
+    QImage image(target, QImage::Format_RGB888);
     for (int row = 0; row < target.height(); ++row) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
+        uint8_t *line = image.scanLine(row);
         const size_t base = size_t(row) * size_t(target.width());
         for (int x = 0; x < target.width(); ++x) {
-            const float l = (luma[base + size_t(x)] - lumaOffset) * lumaScale;
-            const float b = (blue[base + size_t(x)] - 128.0f) * chromaScale;
-            const float r = (red[base + size_t(x)] - 128.0f) * chromaScale;
-            const float g = l - (2 * matrix.kr * (1 - matrix.kr) * r + 2 * matrix.kb * (1 - matrix.kb) * b) / kg;
-            line[x] = qRgb(toByte(l + 2 * (1 - matrix.kr) * r), toByte(g), toByte(l + 2 * (1 - matrix.kb) * b));
+            for (int channel = 0; channel < 3; ++channel)
+                line[3 * x + channel] = toByte(planes[channel][base + size_t(x)]);
         }
     }
     return image;
