@@ -25,12 +25,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <numeric>
 #include <utility>
 #include <chrono>
-#include <malloc.h>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -348,9 +348,15 @@ void reportConversation(const QString &library)
     window.view.engine()->collectGarbage();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const double closed = residentMegabytes();
-    malloc_trim(0); // what the heap keeps for reuse, given back
-    std::printf("%-44s in use %6.0f MB, %.0f MB once the free heap is returned  (was %.0f MB; %.0f MB "
-                "before it was opened)\n",
+    // The application hands the freed heap back a moment after a long window is replaced.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThreadPool::globalInstance()->waitForDone(50);
+    }
+    std::printf("%-44s in use %6.0f MB at once, %.0f MB once the application has returned its free heap  "
+                "(was %.0f MB; %.0f MB before it was opened)\n",
                 "memory after it is closed", closed, residentMegabytes(), loaded, before);
 }
 

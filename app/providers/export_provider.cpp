@@ -3,6 +3,7 @@
 #include "export_prompt.h"
 #include "message_list_provider.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/platform/heap_return.h"
 #include "settled.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,8 @@ void ExportProvider::ended()
     m_format.reset();
     m_progress.reset();
     emit changed();
+    // The run held the whole conversation and its pictures.
+    HeapReturn::soon();
 }
 
 QString ExportProvider::exportStatusText() const

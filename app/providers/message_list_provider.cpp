@@ -4,6 +4,7 @@
 #include "models/exhibit_identity.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/library/contact_lookup_service.h"
+#include "services/platform/heap_return.h"
 #include "services/platform/image_utils.h"
 
 #include <QDebug>
@@ -104,6 +105,7 @@ void MessageListProvider::replaceAtAnchor(const OpenConversation &conversation)
 void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int start, const char *what,
                                         const QString &event)
 {
+    const bool releasesLongWindow = m_model.rowCount() > kLongWindow;
     if (page.ok()) {
         m_messages = *page.value;
         m_windowStart = start;
@@ -116,6 +118,8 @@ void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int
     }
     m_isLoading = false;
     publish();
+    if (releasesLongWindow)
+        HeapReturn::soon();
 }
 
 QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,

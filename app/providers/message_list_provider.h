@@ -51,6 +51,8 @@ class MessageListProvider : public QObject {
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY changed)
 public:
     static constexpr int kPageSize = 200;
+    // A window this long, once replaced, leaves enough freed memory to hand back.
+    static constexpr int kLongWindow = 2000;
     static constexpr int kAheadOfTarget = 100;
 
     MessageListProvider(std::shared_ptr<const MessageLibrary> library, const ContactLookupService *contacts,
