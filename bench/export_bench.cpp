@@ -13,6 +13,8 @@
 // peak memory ≤ 400 MB; PDF linear in its pages (its ms per page is printed).
 #include "against_floor.h"
 #include "bench_support.h"
+#include "binary_messenger.h"
+#include "channel_registry.h"
 #include "raw_sqlite.h"
 #include "services/export/csv_export_service.h"
 #include "services/export/html_export_service.h"
@@ -230,10 +232,19 @@ void BM_Html(benchmark::State &state)
                        });
 }
 
+// The host's channels, as the application registers them: the PDF draws its emoji through
+// them, and without them every emoji is asked for again and fails.
+struct HostChannels {
+    embedding::LocalMessenger messenger;
+    ChannelRegistry registry{&messenger};
+};
+
 void BM_Pdf(benchmark::State &state)
 {
-    exportAgainstFloor(state, 0, "pdf", [](const ExportRequest &request, const SaveLocationChooser &choose) {
-        return PdfExportService::exportConversation(request, {}, choose, std::make_shared<EmojiImages>(nullptr));
+    HostChannels host;
+    const auto emoji = std::make_shared<EmojiImages>(&host.messenger);
+    exportAgainstFloor(state, 0, "pdf", [&emoji](const ExportRequest &request, const SaveLocationChooser &choose) {
+        return PdfExportService::exportConversation(request, {}, choose, emoji);
     });
     // Pages, read back from the document's own page count.
     QFile pdf(outputPath("pdf"));
