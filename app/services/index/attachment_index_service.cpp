@@ -48,6 +48,31 @@ QString storedStateOf(AttachmentReadKind kind)
     return nameOf(IndexState::unreadable);
 }
 
+// What a sync compares, for the whole listing: each attachment's row id, size, time and
+// whether its kind is read. When it equals the one stored by the last sync, no row can
+// have changed and the per-row comparison is skipped.
+QString listingFingerprint(const QList<AttachmentRecord> &attachments)
+{
+    QByteArray fields;
+    fields.reserve(attachments.size() * 27);
+    const auto append = [&fields](const std::optional<qint64> &value) {
+        const qint64 number = value.value_or(0);
+        fields.append(char(value.has_value()));
+        fields.append(reinterpret_cast<const char *>(&number), sizeof number);
+    };
+    for (const AttachmentRecord &attachment : attachments) {
+        append(attachment.attachmentRowId);
+        append(attachment.size);
+        append(attachment.mtime);
+        fields.append(char(AttachmentTextExtractor::isSupported(attachment.path)));
+    }
+    Sha256 hash;
+    hash.update(fields.constData(), fields.size());
+    return hash.hexDigest();
+}
+
+constexpr const char *kListingFact = "listingFingerprint";
+
 // One outcome as saveBatch writes it.
 struct SavedRow {
     qint64 rowId = 0;
@@ -107,7 +132,12 @@ void AttachmentIndexService::deleteIndex() const
 QFuture<IndexSyncReport> AttachmentIndexService::sync(const QList<AttachmentRecord> &attachments) const
 {
     return withDatabase([attachments](SQLite::Database &db) {
+        const QString fingerprint = listingFingerprint(attachments);
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement storedFingerprint(db, "SELECT value FROM index_fact WHERE name = ?");
+        storedFingerprint.bind(1, kListingFact);
+        if (storedFingerprint.executeStep() && textOf(storedFingerprint.getColumn(0)) == fingerprint)
+            return IndexSyncReport{};
         const QHash<qint64, StoredRow> stored = storedRows(db);
         SQLite::Statement deleteText(db, "DELETE FROM attachment_text WHERE rowid = ?");
         SQLite::Statement upsert(
@@ -164,6 +194,10 @@ QFuture<IndexSyncReport> AttachmentIndexService::sync(const QList<AttachmentReco
             deleteText.exec();
             deleteText.reset();
         }
+        SQLite::Statement keep(db, "INSERT OR REPLACE INTO index_fact(name, value) VALUES (?, ?)");
+        keep.bind(1, kListingFact);
+        bindText(keep, 2, fingerprint);
+        keep.exec();
         transaction.commit();
         return IndexSyncReport{};
     });

@@ -114,7 +114,9 @@ TEST_F(AttachmentIndexSyncTest, AttachmentLeavingTheListingLosesItsRowAndText)
 TEST_F(AttachmentIndexSyncTest, StaleUnsupportedRowOfReadableKindBecomesPending)
 {
     await(index.sync({listed(1, "a.webp"), listed(2, "b.bmp")}));
+    // As an index left by an earlier version: rows it did not read, and no record of its listing.
     openIndex()->exec("UPDATE indexed_attachment SET state = 'unsupported'");
+    openIndex()->exec("DELETE FROM index_fact");
     await(index.sync({listed(1, "a.webp"), listed(2, "b.bmp")}));
     EXPECT_EQ(rowOf(1)["state"], "pending");
     EXPECT_EQ(rowOf(2)["state"], "unsupported");
