@@ -140,8 +140,12 @@ void reportProcess(const QString &library, const QString &show, const char *what
 bool waitFor(const std::function<bool()> &condition, std::chrono::seconds limit = std::chrono::seconds(120))
 {
     QDeadlineTimer deadline(limit);
-    while (!condition() && !deadline.hasExpired())
+    while (!condition() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // The application's running event loop deletes what was left for deletion (the
+        // list's dropped delegates) as it goes; processEvents outside a loop never does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return condition();
 }
 
@@ -353,6 +357,7 @@ void reportConversation(const QString &library)
     settling.start();
     while (settling.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThreadPool::globalInstance()->waitForDone(50);
     }
     std::printf("%-44s in use %6.0f MB at once, %.0f MB once the application has returned its free heap  "

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -81,8 +82,11 @@ std::optional<QByteArray> readWhole(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Bounded even if the file grew after it was looked at.
-    QByteArray bytes = file.read(AttachmentFile::kSizeLimit + 1);
+    // Sized by the file, since a read allocates all it may be given; bounded even if the
+    // file grew after it was looked at.
+    QByteArray bytes = file.read(std::clamp<qint64>(file.size(), 0, AttachmentFile::kSizeLimit) + 1);
+    if (!file.atEnd() && bytes.size() <= AttachmentFile::kSizeLimit)
+        bytes += file.read(AttachmentFile::kSizeLimit + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError || bytes.size() > AttachmentFile::kSizeLimit)
         return std::nullopt;
     return bytes;

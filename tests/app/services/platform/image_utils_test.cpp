@@ -60,7 +60,11 @@ TEST_F(ImageUtilsTest, ShownKindsAsTheyAreConvertedKindsAsSmallPng)
     const QString jpeg = picture("p.jpg", QSize(1200, 900), "JPEG");
     QFile file(jpeg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bytesOf(jpeg), file.readAll());
+    const std::optional<QByteArray> shown = bytesOf(jpeg);
+    EXPECT_EQ(shown, file.readAll());
+    // The cache keeps fifty of these: each must hold its picture, not a read buffer of
+    // the largest size allowed.
+    EXPECT_LT(shown->capacity(), 2 * file.size());
 
     const QString tiff = picture("p.tif", QSize(300, 1200), "TIFF");
     const std::optional<QByteArray> png = bytesOf(tiff);
