@@ -1,6 +1,7 @@
 #include "services/library/message_selection.h"
 
 #include "services/library/conversation_rows.h"
+#include "services/library/join_dates.h"
 
 namespace {
 
@@ -18,28 +19,19 @@ MessageSelection::Branch datedChatBranch(qint64 chat)
 // The chat's join rows without a usable message_date, dated from their messages.
 MessageSelection::Branch undatedChatBranch(qint64 chat)
 {
-    return {"cmj.message_id",
-            "m.date",
-            "chat_message_join cmj JOIN message m ON m.ROWID = cmj.message_id WHERE cmj.chat_id = ? "
-            "AND (cmj.message_date IS NULL OR cmj.message_date <= 0)",
-            {chat}};
-}
-
-// Two seeks in the chat's (chat_id, message_date) index range: NULL sorts first, and
-// the dates at or below zero follow it.
-bool hasUndatedJoinRows(SQLite::Database &db, qint64 chat)
-{
-    SQLite::Statement statement(
-        db, "SELECT EXISTS (SELECT 1 FROM chat_message_join WHERE chat_id = ?1 AND message_date IS NULL) "
-            "OR EXISTS (SELECT 1 FROM chat_message_join WHERE chat_id = ?1 AND message_date <= 0)");
-    statement.bind(1, static_cast<int64_t>(chat));
-    return statement.executeStep() && statement.getColumn(0).getInt() != 0;
+    return {
+        "cmj.message_id",
+        "m.date",
+        std::string("chat_message_join cmj JOIN message m ON m.ROWID = cmj.message_id WHERE cmj.chat_id = ? "
+                    "AND ") +
+            JoinDates::kUndated,
+        {chat}};
 }
 
 void addChat(SQLite::Database &db, MessageSelection &selection, qint64 chat)
 {
     selection.branches.append(datedChatBranch(chat));
-    if (hasUndatedJoinRows(db, chat))
+    if (JoinDates::hasUndatedRows(db, chat))
         selection.branches.append(undatedChatBranch(chat));
 }
 
