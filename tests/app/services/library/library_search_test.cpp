@@ -258,6 +258,22 @@ TEST_F(SearchLibrary, FastFormMatchesThePlainQuery)
     }
 }
 
+// The whole-library search with each first window finds what the plain query finds.
+void expectPlainHits(SQLite::Database &db, const QStringList &queries, const QList<qint64> &windows)
+{
+    for (const QString &query : queries) {
+        for (qint64 window : windows) {
+            QList<PlainQueries::Hit> fast;
+            for (const SearchResult &hit :
+                 LibrarySearch::searchMessages(db, SearchQuery::parse(query), {}, false, window))
+                fast.append(
+                    {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
+            EXPECT_EQ(fast, PlainQueries::search(db, query, {}, false))
+                << query.toStdString() << " window " << window;
+        }
+    }
+}
+
 // Where the newest slice ends, equal and missing dates must fall on one side only.
 TEST(SearchEquivalence, SlicesSplitEqualAndMissingDatesCleanly)
 {
@@ -271,17 +287,8 @@ TEST(SearchEquivalence, SlicesSplitEqualAndMissingDatesCleanly)
     fixture.database().exec("UPDATE message SET date = NULL WHERE ROWID % 7 = 0");
     fixture.close();
     const auto db = LibraryTest::readOnly(fixture.databasePath());
-    for (const QString &query : {QStringLiteral("tea"), QStringLiteral("tea 1"), QStringLiteral("5")}) {
-        for (qint64 window : {1, 5, 13, 16, 100}) {
-            QList<PlainQueries::Hit> fast;
-            for (const SearchResult &hit :
-                 LibrarySearch::searchMessages(*db, SearchQuery::parse(query), {}, false, window))
-                fast.append(
-                    {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
-            EXPECT_EQ(fast, PlainQueries::search(*db, query, {}, false))
-                << query.toStdString() << " window " << window;
-        }
-    }
+    expectPlainHits(*db, {QStringLiteral("tea"), QStringLiteral("tea 1"), QStringLiteral("5")},
+                    {1, 5, 13, 16, 100});
 }
 
 // A library large enough for the walk to go on past its first window: each further
@@ -297,18 +304,10 @@ TEST(SearchEquivalence, FurtherWindowsKeepTheOrder)
     }
     fixture.close();
     const auto db = LibraryTest::readOnly(fixture.databasePath());
-    for (const QString &query : {QStringLiteral("tea"), QStringLiteral("harbor"), QStringLiteral("tea 1"),
-                                 QStringLiteral("tea 8")}) {
-        for (qint64 window : {3, 8, 40}) {
-            QList<PlainQueries::Hit> fast;
-            for (const SearchResult &hit :
-                 LibrarySearch::searchMessages(*db, SearchQuery::parse(query), {}, false, window))
-                fast.append(
-                    {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
-            EXPECT_EQ(fast, PlainQueries::search(*db, query, {}, false))
-                << query.toStdString() << " window " << window;
-        }
-    }
+    expectPlainHits(
+        *db,
+        {QStringLiteral("tea"), QStringLiteral("harbor"), QStringLiteral("tea 1"), QStringLiteral("tea 8")},
+        {3, 8, 40});
 }
 
 TEST(LikePattern, EscapesItsSpecialCharacters)
