@@ -2,6 +2,7 @@
 
 #include "mklibrary/library_generator.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -9,6 +10,9 @@
 const BenchLibrary &BenchLibrary::get()
 {
     static const BenchLibrary library = [] {
+        const QString given = qEnvironmentVariable("LVT_BENCH_LIBRARY");
+        if (!given.isEmpty())
+            return BenchLibrary{QDir::cleanPath(given + QStringLiteral("/../../..")), given};
         const QString dir = qEnvironmentVariable("LVT_BENCH_DIR", QStringLiteral("/tmp/larkvault-bench"));
         BenchLibrary made{dir + QStringLiteral("/lib1m"),
                           dir + QStringLiteral("/lib1m/Library/Messages/chat.db")};

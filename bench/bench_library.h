@@ -3,7 +3,8 @@
 #include <QString>
 
 // The generated library every benchmark reads: one million messages, made once with the
-// library generator and kept in $LVT_BENCH_DIR (default /tmp/larkvault-bench).
+// library generator and kept in $LVT_BENCH_DIR (default /tmp/larkvault-bench), or the
+// chat.db named by $LVT_BENCH_LIBRARY.
 struct BenchLibrary {
     QString root;
     QString database;

@@ -23,7 +23,67 @@ QList<qint64> ids(RawSqlite &db, const char *sql, const QString &key)
     return found;
 }
 
+// The one-to-one conversations with their sizes, counted once.
+const QList<PagingTarget> &conversations()
+{
+    static const QList<PagingTarget> all = [] {
+        const DatabaseService service(BenchLibrary::get().database);
+        QList<PagingTarget> found;
+        for (const Conversation &conversation : service.getConversations().result()) {
+            if (conversation.handle.isGroup)
+                continue;
+            const ConversationRange range{.key = conversation.handle.id};
+            found.append({.range = range,
+                          .messages = service.countMessages(range).value_or(MessageTally{}).allMessages});
+        }
+        return found;
+    }();
+    return all;
+}
+
+PagingTarget completed(PagingTarget target)
+{
+    const BenchLibrary &library = BenchLibrary::get();
+    RawSqlite db(library.database);
+    target.handleIds = ids(db, "SELECT ROWID FROM handle WHERE id = ?", target.range.key);
+    target.chatIds = ids(db, "SELECT ROWID FROM chat WHERE chat_identifier = ?", target.range.key);
+    target.oldestRowId =
+        DatabaseService(library.database)
+            .getMessages(target.range, {.limit = 1, .offset = 0, .newestFirst = false}, nullptr)
+            .result()
+            .first()
+            .rowid;
+    return target;
+}
+
 } // namespace
+
+const PagingTarget &PagingTarget::nearTwentyThousand()
+{
+    static const PagingTarget target = [] {
+        PagingTarget best;
+        for (const PagingTarget &candidate : conversations()) {
+            if (best.range.key.isEmpty() ||
+                std::llabs(candidate.messages - 20000) < std::llabs(best.messages - 20000))
+                best = candidate;
+        }
+        return completed(best);
+    }();
+    return target;
+}
+
+const PagingTarget &PagingTarget::largest()
+{
+    static const PagingTarget target = [] {
+        PagingTarget best;
+        for (const PagingTarget &candidate : conversations()) {
+            if (candidate.messages > best.messages)
+                best = candidate;
+        }
+        return completed(best);
+    }();
+    return target;
+}
 
 QByteArray idList(const QList<qint64> &values)
 {
@@ -31,31 +91,4 @@ QByteArray idList(const QList<qint64> &values)
     for (qint64 value : values)
         parts.append(QByteArray::number(value));
     return parts.join(',');
-}
-
-const PagingTarget &PagingTarget::get()
-{
-    static const PagingTarget target = [] {
-        const BenchLibrary &library = BenchLibrary::get();
-        const DatabaseService service(library.database);
-        PagingTarget best;
-        for (const Conversation &conversation : service.getConversations().result()) {
-            if (conversation.handle.isGroup)
-                continue;
-            const ConversationRange range{.key = conversation.handle.id};
-            const qint64 count = service.countMessages(range).value_or(MessageTally{}).allMessages;
-            if (best.range.key.isEmpty() || std::llabs(count - 20000) < std::llabs(best.messages - 20000))
-                best = {.range = range, .messages = count};
-        }
-        RawSqlite db(library.database);
-        best.handleIds = ids(db, "SELECT ROWID FROM handle WHERE id = ?", best.range.key);
-        best.chatIds = ids(db, "SELECT ROWID FROM chat WHERE chat_identifier = ?", best.range.key);
-        best.oldestRowId =
-            service.getMessages(best.range, {.limit = 1, .offset = 0, .newestFirst = false}, nullptr)
-                .result()
-                .first()
-                .rowid;
-        return best;
-    }();
-    return target;
 }

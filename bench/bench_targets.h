@@ -5,8 +5,9 @@
 #include <QList>
 #include <QString>
 
-// What the paging benchmarks read: the one-to-one conversation of the benchmark library
-// whose size is closest to 20,000 messages, with the rows behind it.
+// What the paging benchmarks read: a one-to-one conversation of the benchmark library
+// (the one whose size is closest to 20,000 messages, or the largest), with the rows
+// behind it.
 struct PagingTarget {
     ConversationRange range{};
     qint64 messages = 0;
@@ -14,7 +15,8 @@ struct PagingTarget {
     QList<qint64> chatIds{};
     qint64 oldestRowId = 0; // the far end of the newest-first order
 
-    static const PagingTarget &get();
+    static const PagingTarget &nearTwentyThousand();
+    static const PagingTarget &largest();
 };
 
 // "1,2,3": ids for the floors' SQL text.

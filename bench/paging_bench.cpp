@@ -1,13 +1,21 @@
-// Pages and positions in the one-to-one conversation closest to 20,000 messages.
-// Goals: a page of 200 ≤ 30 ms, a position ≤ 50 ms; each ≤ 1.3× its floor.
-// Floor: the same statements on the bare C API (the conversation's handles and chats,
-// the ordered union of (ROWID, date), then for a page each of the 200 full rows and its
-// attachments), decoding nothing.
+// Pages and positions in two one-to-one conversations: the one closest to 20,000
+// messages and the largest. Goals: a page of 200 ≤ 30 ms and a position ≤ 50 ms in the
+// first; each ≤ 1.5× its floor.
+// Floor: the best plan written by hand on the bare C API. One covering-index scan per
+// handle (message(handle_id, date)) and per chat (chat_message_join(chat_id,
+// message_date, message_id)), each already newest first, merged here by (date, ROWID)
+// with repeats dropped and walked to the page or to the message; join rows without a
+// message_date would get a scan of their own, dated from the message. For a page, each
+// of the 200 full rows and its attachments is then read, decoding nothing. Before the
+// timing, the floor's rows are checked against the program's.
 #include "against_floor.h"
 #include "bench_library.h"
 #include "bench_targets.h"
 #include "raw_sqlite.h"
 #include "services/library/database_service.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -15,35 +23,124 @@ constexpr double kPageBudgetMs = 30;
 constexpr double kPositionBudgetMs = 50;
 constexpr int kPage = 200;
 
-QByteArray orderedUnion(const PagingTarget &target)
-{
-    return "SELECT m.ROWID AS rid, m.date AS d FROM message m WHERE m.handle_id IN (" +
-           idList(target.handleIds) +
-           ") UNION SELECT m.ROWID, m.date FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
-           "m.ROWID "
-           "WHERE cmj.chat_id IN (" +
-           idList(target.chatIds) + ") ORDER BY d DESC, rid DESC";
-}
+// One scan newest first: its current row.
+struct Scan {
+    sqlite3_stmt *statement = nullptr;
+    bool live = false;
+    bool dated = false;
+    qint64 date = 0;
+    qint64 rowid = 0;
+
+    void step()
+    {
+        live = sqlite3_step(statement) == SQLITE_ROW;
+        if (!live)
+            return;
+        rowid = sqlite3_column_int64(statement, 0);
+        dated = sqlite3_column_type(statement, 1) != SQLITE_NULL;
+        date = sqlite3_column_int64(statement, 1);
+    }
+
+    // Newest first; undated rows last.
+    bool isAhead(const Scan &other) const
+    {
+        if (dated != other.dated)
+            return dated;
+        if (dated && date != other.date)
+            return date > other.date;
+        return rowid > other.rowid;
+    }
+    bool isSameRow(const Scan &other) const
+    {
+        return rowid == other.rowid && dated == other.dated && (!dated || date == other.date);
+    }
+};
+
+// The conversation's messages newest first, merged from the index scans.
+class MergedScans {
+public:
+    MergedScans(RawSqlite &db, const PagingTarget &target)
+    {
+        for (qint64 handle : target.handleIds)
+            open(db, "SELECT ROWID, date FROM message WHERE handle_id = " + QByteArray::number(handle) +
+                         " ORDER BY date DESC, ROWID DESC");
+        for (qint64 chat : target.chatIds) {
+            const QByteArray id = QByteArray::number(chat);
+            open(db, "SELECT message_id, message_date FROM chat_message_join WHERE chat_id = " + id +
+                         " AND message_date > 0 ORDER BY message_date DESC, message_id DESC");
+            const QByteArray undated = "SELECT 1 FROM chat_message_join WHERE chat_id = " + id +
+                                       " AND message_date IS NULL UNION ALL SELECT 1 FROM chat_message_join "
+                                       "WHERE chat_id = " +
+                                       id + " AND message_date <= 0 LIMIT 1";
+            if (db.stepAll(undated.constData()) > 0)
+                open(db,
+                     "SELECT cmj.message_id, m.date FROM chat_message_join cmj JOIN message m ON m.ROWID = "
+                     "cmj.message_id WHERE cmj.chat_id = " +
+                         id +
+                         " AND (cmj.message_date IS NULL OR cmj.message_date <= 0) ORDER BY m.date DESC, "
+                         "cmj.message_id DESC");
+        }
+    }
+    ~MergedScans()
+    {
+        for (Scan &scan : scans_)
+            sqlite3_finalize(scan.statement);
+    }
+    MergedScans(const MergedScans &) = delete;
+    MergedScans &operator=(const MergedScans &) = delete;
+
+    // The next message's row id; false at the end.
+    bool next(qint64 &rowid)
+    {
+        Scan *ahead = nullptr;
+        for (Scan &scan : scans_) {
+            if (scan.live && (!ahead || scan.isAhead(*ahead)))
+                ahead = &scan;
+        }
+        if (!ahead)
+            return false;
+        const Scan taken = *ahead;
+        for (Scan &scan : scans_) {
+            if (scan.live && scan.isSameRow(taken))
+                scan.step();
+        }
+        rowid = taken.rowid;
+        return true;
+    }
+
+private:
+    void open(RawSqlite &db, const QByteArray &sql)
+    {
+        Scan scan;
+        sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &scan.statement, nullptr);
+        scan.step();
+        scans_.push_back(scan);
+    }
+
+    std::vector<Scan> scans_;
+};
 
 void lookUpConversation(RawSqlite &db, const PagingTarget &target)
 {
     const QByteArray key = target.range.key.toUtf8();
     db.stepAll("SELECT ROWID FROM handle WHERE id = ?", key.constData());
-    db.stepAll("SELECT DISTINCT ROWID FROM chat WHERE chat_identifier = ?", key.constData());
+    db.stepAll("SELECT ROWID FROM chat WHERE chat_identifier = ?", key.constData());
 }
 
-void pageFloor(const PagingTarget &target, int offset)
+// The page's row ids newest first, its full rows read.
+QList<qint64> pageFloor(const PagingTarget &target, int offset)
 {
     RawSqlite db(BenchLibrary::get().database);
     lookUpConversation(db, target);
-    const QByteArray sql = orderedUnion(target) + " LIMIT " + QByteArray::number(kPage) + " OFFSET " +
-                           QByteArray::number(offset);
-    sqlite3_stmt *page = nullptr;
-    sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &page, nullptr);
     QList<qint64> ids;
-    while (sqlite3_step(page) == SQLITE_ROW)
-        ids.append(sqlite3_column_int64(page, 0));
-    sqlite3_finalize(page);
+    {
+        MergedScans merged(db, target);
+        qint64 rowid = 0;
+        for (int skipped = 0; skipped < offset && merged.next(rowid); ++skipped) {
+        }
+        while (ids.size() < kPage && merged.next(rowid))
+            ids.append(rowid);
+    }
     sqlite3_stmt *row = nullptr;
     sqlite3_stmt *attachments = nullptr;
     sqlite3_prepare_v2(db.handle(),
@@ -63,46 +160,52 @@ void pageFloor(const PagingTarget &target, int offset)
     }
     sqlite3_finalize(row);
     sqlite3_finalize(attachments);
+    return ids;
 }
 
-void positionFloor(const PagingTarget &target)
+qint64 positionFloor(const PagingTarget &target)
 {
     RawSqlite db(BenchLibrary::get().database);
     lookUpConversation(db, target);
-    sqlite3_stmt *ordered = nullptr;
-    sqlite3_prepare_v2(db.handle(), "SELECT rid FROM (" + orderedUnion(target) + ")", -1, &ordered, nullptr);
-    while (sqlite3_step(ordered) == SQLITE_ROW && sqlite3_column_int64(ordered, 0) != target.oldestRowId) {
-    }
-    sqlite3_finalize(ordered);
+    MergedScans merged(db, target);
+    qint64 position = 0;
+    for (qint64 rowid = 0; merged.next(rowid) && rowid != target.oldestRowId;)
+        ++position;
+    return position;
 }
 
-void getMessages(benchmark::State &state, int offset)
+QList<qint64> rowIds(const QList<Message> &messages)
 {
-    const PagingTarget &target = PagingTarget::get();
+    QList<qint64> ids;
+    for (const Message &message : messages)
+        ids.append(message.rowid);
+    std::reverse(ids.begin(), ids.end()); // newest first, as the floor walks
+    return ids;
+}
+
+void getMessages(benchmark::State &state, const PagingTarget &target, int offset, double budgetMs)
+{
     const DatabaseService service(BenchLibrary::get().database);
     const MessagePageRequest request{.limit = kPage, .offset = offset, .newestFirst = true};
+    if (rowIds(service.getMessages(target.range, request, nullptr).result()) != pageFloor(target, offset)) {
+        state.SkipWithError("the floor's page differs from the program's");
+        return;
+    }
     againstFloor(
-        state, kPageBudgetMs,
+        state, budgetMs,
         [&] { benchmark::DoNotOptimize(service.getMessages(target.range, request, nullptr).result()); },
         [&] { pageFloor(target, offset); });
 }
 
-void getMessagesFirstPage(benchmark::State &state)
+void positionOfMessage(benchmark::State &state, const PagingTarget &target, double budgetMs)
 {
-    getMessages(state, 0);
-}
-
-void getMessagesFarEnd(benchmark::State &state)
-{
-    getMessages(state, int(PagingTarget::get().messages) - kPage - 10);
-}
-
-void positionOfMessage(benchmark::State &state)
-{
-    const PagingTarget &target = PagingTarget::get();
     const DatabaseService service(BenchLibrary::get().database);
+    if (service.positionOfMessage(target.range, target.oldestRowId, true).result() != positionFloor(target)) {
+        state.SkipWithError("the floor's position differs from the program's");
+        return;
+    }
     againstFloor(
-        state, kPositionBudgetMs,
+        state, budgetMs,
         [&] {
             benchmark::DoNotOptimize(
                 service.positionOfMessage(target.range, target.oldestRowId, true).result());
@@ -110,8 +213,43 @@ void positionOfMessage(benchmark::State &state)
         [&] { positionFloor(target); });
 }
 
+void getMessagesFirstPage(benchmark::State &state)
+{
+    getMessages(state, PagingTarget::nearTwentyThousand(), 0, kPageBudgetMs);
+}
+
+void getMessagesFarEnd(benchmark::State &state)
+{
+    const PagingTarget &target = PagingTarget::nearTwentyThousand();
+    getMessages(state, target, int(target.messages) - kPage - 10, kPageBudgetMs);
+}
+
+void positionOfOldest(benchmark::State &state)
+{
+    positionOfMessage(state, PagingTarget::nearTwentyThousand(), kPositionBudgetMs);
+}
+
+void largestFirstPage(benchmark::State &state)
+{
+    getMessages(state, PagingTarget::largest(), 0, 0);
+}
+
+void largestFarEnd(benchmark::State &state)
+{
+    const PagingTarget &target = PagingTarget::largest();
+    getMessages(state, target, int(target.messages) - kPage - 10, 0);
+}
+
+void largestPositionOfOldest(benchmark::State &state)
+{
+    positionOfMessage(state, PagingTarget::largest(), 0);
+}
+
 } // namespace
 
 BENCHMARK(getMessagesFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(getMessagesFarEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(positionOfMessage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(positionOfOldest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(largestFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(largestFarEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(largestPositionOfOldest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -33,7 +33,7 @@ void blobContains(sqlite3_context *context, int, sqlite3_value **arguments)
 
 RawSqlite::RawSqlite(const QString &path)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
 }
 

@@ -7,7 +7,8 @@
 #include <initializer_list>
 
 // The floor of the benchmarks: the bare sqlite3 C API with a read-only connection of its
-// own, stepping through the rows and touching every column, building nothing.
+// own (no mutex: one thread uses it), stepping through the rows and touching every
+// column, building nothing.
 class RawSqlite {
 public:
     explicit RawSqlite(const QString &path);

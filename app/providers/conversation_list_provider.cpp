@@ -43,32 +43,40 @@ QFuture<void> ConversationListProvider::loadConversations()
         m_allModel.setConversations({});
         applyFilter();
     };
-    const auto finish = [this] {
-        m_isLoading = false;
-        emit changed();
-    };
-    return whenSettled(m_contacts->load(), this,
-                       [this, generation, failed, finish](const Settled<void> &contacts) {
-                           if (generation != m_loadGeneration)
-                               return QFuture<void>(QtFuture::makeReadyFuture());
-                           if (!contacts.ok()) {
-                               failed(contacts.error);
-                               finish();
-                               return QFuture<void>(QtFuture::makeReadyFuture());
-                           }
-                           return whenSettled(m_library->getConversations(), this,
-                                              [this, generation, failed,
-                                               finish](const Settled<QList<Conversation>> &listed) {
-                                                  if (generation != m_loadGeneration)
-                                                      return;
-                                                  if (listed.ok()) {
-                                                      m_allModel.setConversations(*listed.value);
-                                                      applyFilter();
-                                                  } else {
-                                                      failed(listed.error);
-                                                  }
-                                                  finish();
-                                              });
+    // The conversations are read while the contact names load and shown as soon as they
+    // are in, named by their addresses until the names follow.
+    const QFuture<void> names = m_contacts->load();
+    const QFuture<bool> shown =
+        whenSettled(m_library->getConversations(), this,
+                    [this, generation, failed, names](const Settled<QList<Conversation>> &listed) {
+                        if (generation != m_loadGeneration)
+                            return false;
+                        if (listed.ok()) {
+                            m_allModel.setConversations(*listed.value);
+                            applyFilter();
+                        } else {
+                            failed(listed.error);
+                        }
+                        m_isLoading = false;
+                        emit changed();
+                        return listed.ok() && !names.isFinished();
+                    });
+    return whenSettled(names, this,
+                       [this, generation, failed, shown](const Settled<void> &contacts) {
+                           return whenSettled(
+                               shown, this, [this, generation, failed, contacts](const Settled<bool> &rows) {
+                                   if (generation != m_loadGeneration)
+                                       return;
+                                   if (!contacts.ok()) {
+                                       failed(contacts.error);
+                                       emit changed();
+                                   } else if (rows.value.value_or(false)) {
+                                       // The rows came first: show them with the names.
+                                       m_allModel.setConversations(conversations());
+                                       applyFilter();
+                                       emit changed();
+                                   }
+                               });
                        })
         .unwrap();
 }

@@ -33,7 +33,8 @@ public:
     ConversationListProvider(std::shared_ptr<const MessageLibrary> library, ContactLookupService *contacts,
                              QObject *parent = nullptr);
 
-    // Reads the contact names, then the conversations; finishes when both are in.
+    // Reads the contact names and the conversations at once; the conversations are shown
+    // (isLoading false) as soon as they are in. Finishes when both are in.
     Q_INVOKABLE QFuture<void> loadConversations();
     // Sets the filter text (trimmed); called on every keystroke.
     Q_INVOKABLE void search(const QString &text);

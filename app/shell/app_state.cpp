@@ -125,6 +125,10 @@ void AppState::buildHolders()
     m_contacts->setLibraryPath(m_database.dbPath());
     m_holders->attachmentIndex = m_attachmentIndexing(m_database, m_databaseOpened);
     m_holders->attachmentIndex->setParent(m_holders);
+    // The conversations are read from the start, while the window is still being made,
+    // so that its first frame can show them.
+    if (m_databaseOpened)
+        conversations();
 }
 
 AttachmentIndexProvider *AppState::attachmentIndex() const

@@ -1,6 +1,7 @@
 #include "services/library/contact_lookup_service.h"
 
 #include "models/demo_contacts.h"
+#include "services/library/library_readers.h"
 #include "services/library/phone_search.h"
 
 #include <QDir>
@@ -30,8 +31,8 @@ ContactLookupService::ContactLookupService(FolderGrant folders, QObject *parent)
 
 void ContactLookupService::setLibraryPath(const QString &dbPath)
 {
-    besideLibrary_ =
-        QDir::cleanPath(QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("../Application Support/AddressBook")));
+    besideLibrary_ = QDir::cleanPath(
+        QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("../Application Support/AddressBook")));
 }
 
 QFuture<void> ContactLookupService::load()
@@ -50,11 +51,12 @@ QFuture<void> ContactLookupService::load()
 
 QFuture<void> ContactLookupService::loadFrom(const QString &folder)
 {
-    return QtConcurrent::run(&AddressBookReader::read, folder).then(this, [this](ContactNames names) {
-        // A read that finishes after the demo seed must not bring real names in.
-        if (!seeded_)
-            setNames(std::move(names));
-    });
+    return QtConcurrent::run(LibraryReaders::pool(), &AddressBookReader::read, folder)
+        .then(this, [this](ContactNames names) {
+            // A read that finishes after the demo seed must not bring real names in.
+            if (!seeded_)
+                setNames(std::move(names));
+        });
 }
 
 void ContactLookupService::seedForDemo()

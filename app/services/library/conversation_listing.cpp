@@ -1,6 +1,8 @@
 #include "services/library/conversation_listing.h"
 
 #include "models/apple_timestamp.h"
+#include "services/library/join_dates.h"
+#include "services/library/row_stepper.h"
 #include "services/library/sql_values.h"
 
 #include <SQLiteCpp/Transaction.h>
@@ -8,13 +10,15 @@
 #include <QHash>
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 // The listing is three grouped queries in principle (the person's own messages, the
-// person's one-to-one chats, the group chats), each a pass over every message. Reading
-// the narrow tables once and grouping here gives the same rows in a fraction of the
-// time; the tests run the grouped queries against this on the same libraries.
+// person's one-to-one chats, the group chats), each a pass over every message joined to
+// its chats. Here no message row is read: a chat's newest date is the top of its
+// chat_message_join(chat_id, message_date) index range, a handle's the top of its
+// message(handle_id, date) range, and which messages sit in group chats comes from one
+// pass over the narrow join table. The tests run the grouped queries against this on
+// the same libraries.
 namespace ConversationListing {
 
 namespace {
@@ -49,76 +53,64 @@ struct ChatFacts {
     qint64 memberCount = 0; // distinct handles
 };
 
-// One message, kept small: a million of them are held at once.
-struct MessageFacts {
-    qint64 rowid = 0;
-    qint64 handle = 0;
-    qint64 date = 0;
-    bool hasHandle = false;
-    bool hasDate = false;
-    bool inChat = false;
-    bool inOneToOneChat = false; // a chat that is not a group, or a chat row that is missing
-
-    std::optional<qint64> optionalDate() const { return hasDate ? std::optional(date) : std::nullopt; }
-};
-
-// Every message's handle and date, found by row id: through a direct table over the row
-// id range when the ids are dense (AUTOINCREMENT ids are, unless most rows were deleted),
-// else by binary search over the rows sorted by id.
-class MessageTable {
+// Per message: whether it is in a group chat, and whether it is in another chat (one
+// that is not a group, or a chat row that is missing). Held in a table over the row id
+// range when the ids are dense (AUTOINCREMENT ids are, unless most rows were deleted),
+// else in a hash.
+class ChatMarks {
 public:
-    explicit MessageTable(SQLite::Database &db)
+    static constexpr quint8 kInGroup = 1;
+    static constexpr quint8 kInOther = 2;
+
+    explicit ChatMarks(SQLite::Database &db)
     {
-        SQLite::Statement statement(db, "SELECT ROWID, handle_id, date FROM message");
-        qint64 first = std::numeric_limits<qint64>::max();
-        qint64 last = std::numeric_limits<qint64>::min();
-        while (statement.executeStep()) {
-            MessageFacts message{.rowid = statement.getColumn(0).getInt64()};
-            const SQLite::Column handle = statement.getColumn(1);
-            const SQLite::Column date = statement.getColumn(2);
-            message.hasHandle = !handle.isNull();
-            message.handle = handle.getInt64();
-            message.hasDate = !date.isNull();
-            message.date = date.getInt64();
-            first = std::min(first, message.rowid);
-            last = std::max(last, message.rowid);
-            rows_.push_back(message);
-        }
-        const auto count = qint64(rows_.size());
+        SQLite::Statement range(db,
+                                "SELECT (SELECT MIN(ROWID) FROM message), (SELECT MAX(ROWID) FROM message)");
+        if (!range.executeStep() || range.getColumn(0).isNull())
+            return;
+        const qint64 first = range.getColumn(0).getInt64();
+        const qint64 last = range.getColumn(1).getInt64();
         // Row ids may be anywhere in the 64-bit range: the span itself may not fit.
         qint64 span = 0;
-        if (count > 0 && count < std::numeric_limits<qint32>::max() && !__builtin_sub_overflow(last, first, &span) &&
-            span < 4 * count + 1000000) {
+        if (!__builtin_sub_overflow(last, first, &span) && span < kMaxDenseSpan) {
             first_ = first;
-            slots_.assign(size_t(last - first + 1), 0);
-            for (qint64 i = 0; i < count; ++i)
-                slots_[size_t(rows_[size_t(i)].rowid - first)] = qint32(i + 1);
-        } else {
-            std::sort(rows_.begin(), rows_.end(),
-                      [](const MessageFacts &a, const MessageFacts &b) { return a.rowid < b.rowid; });
+            dense_.assign(size_t(span + 1), 0);
         }
     }
 
-    const std::vector<MessageFacts> &rows() const { return rows_; }
-
-    MessageFacts *find(qint64 rowid)
+    void mark(qint64 rowid, quint8 marks)
     {
-        if (!slots_.empty()) {
-            qint64 at = 0;
-            if (__builtin_sub_overflow(rowid, first_, &at) || at < 0 || at >= qint64(slots_.size()) ||
-                slots_[size_t(at)] == 0)
-                return nullptr;
-            return &rows_[size_t(slots_[size_t(at)] - 1)];
-        }
-        const auto found = std::lower_bound(rows_.begin(), rows_.end(), rowid,
-                                            [](const MessageFacts &m, qint64 id) { return m.rowid < id; });
-        return found != rows_.end() && found->rowid == rowid ? &*found : nullptr;
+        if (quint8 *slot = denseSlot(rowid))
+            *slot |= marks;
+        else if (dense_.empty())
+            sparse_[rowid] |= marks;
+    }
+
+    quint8 of(qint64 rowid) const
+    {
+        if (dense_.empty())
+            return sparse_.value(rowid);
+        qint64 at = 0;
+        if (__builtin_sub_overflow(rowid, first_, &at) || at < 0 || at >= qint64(dense_.size()))
+            return 0;
+        return dense_[size_t(at)];
     }
 
 private:
-    std::vector<MessageFacts> rows_;
-    std::vector<qint32> slots_;
+    static constexpr qint64 kMaxDenseSpan = 64 * 1024 * 1024;
+
+    quint8 *denseSlot(qint64 rowid)
+    {
+        qint64 at = 0;
+        if (dense_.empty() || __builtin_sub_overflow(rowid, first_, &at) || at < 0 ||
+            at >= qint64(dense_.size()))
+            return nullptr;
+        return &dense_[size_t(at)];
+    }
+
+    std::vector<quint8> dense_;
     qint64 first_ = 0;
+    QHash<qint64, quint8> sparse_;
 };
 
 // SQLite's LIKE 'chat%': only ASCII letters compare without case.
@@ -166,21 +158,47 @@ QHash<qint64, ChatFacts> readChats(SQLite::Database &db)
     return chats;
 }
 
-// Ties every chat_message_join row to its message and its chat.
-void joinChatsAndMessages(SQLite::Database &db, QHash<qint64, ChatFacts> &chats, MessageTable &messages)
+// Each chat's newest date: the top of its dated rows in the (chat_id, message_date)
+// index, and for join rows without a message_date the newest of their messages' dates.
+void dateChats(SQLite::Database &db, QHash<qint64, ChatFacts> &chats)
 {
-    SQLite::Statement statement(db, "SELECT chat_id, message_id FROM chat_message_join");
-    while (statement.executeStep()) {
-        MessageFacts *message = messages.find(statement.getColumn(1).getInt64());
-        if (!message)
+    SQLite::Statement dated(
+        db, "SELECT MAX(message_date) FROM chat_message_join WHERE chat_id = ? AND message_date > 0");
+    SQLite::Statement undated(
+        db, std::string("SELECT COUNT(*), MAX(m.date) FROM chat_message_join cmj JOIN "
+                        "message m ON m.ROWID = cmj.message_id WHERE cmj.chat_id = ? AND ") +
+                JoinDates::kUndated);
+    for (auto chat = chats.begin(); chat != chats.end(); ++chat) {
+        dated.reset();
+        dated.bind(1, static_cast<int64_t>(chat.key()));
+        if (dated.executeStep() && !dated.getColumn(0).isNull())
+            chat->messages.add(dated.getColumn(0).getInt64());
+        if (!JoinDates::hasUndatedRows(db, chat.key()))
             continue;
-        message->inChat = true;
-        const auto chat = chats.find(statement.getColumn(0).getInt64());
-        if (chat == chats.end() || !chat->isGroup)
-            message->inOneToOneChat = true;
-        if (chat != chats.end())
-            chat->messages.add(message->optionalDate());
+        undated.reset();
+        undated.bind(1, static_cast<int64_t>(chat.key()));
+        if (undated.executeStep() && undated.getColumn(0).getInt64() > 0)
+            chat->messages.add(LatestDate{true, LibrarySql::optionalInt(undated.getColumn(1))});
     }
+}
+
+// One pass over the join table, in chat order (a covering index), so that each chat
+// is looked up once.
+ChatMarks markChatMessages(SQLite::Database &db, const QHash<qint64, ChatFacts> &chats)
+{
+    ChatMarks marks(db);
+    RowStepper rows(db, "SELECT chat_id, message_id FROM chat_message_join ORDER BY chat_id");
+    std::optional<qint64> chatId;
+    quint8 mark = 0;
+    while (rows.step()) {
+        if (const qint64 id = rows.integer(0); id != chatId) {
+            chatId = id;
+            const auto chat = chats.constFind(id);
+            mark = chat != chats.cend() && chat->isGroup ? ChatMarks::kInGroup : ChatMarks::kInOther;
+        }
+        marks.mark(rows.integer(1), mark);
+    }
+    return marks;
 }
 
 QList<HandleRow> readHandles(SQLite::Database &db)
@@ -194,29 +212,28 @@ QList<HandleRow> readHandles(SQLite::Database &db)
     return handles;
 }
 
-QList<HandleRow> handlesWithOwnMessages(const QList<HandleRow> &handles, const MessageTable &messages)
+// A handle is listed for its own messages when one of them is in no chat or in a chat
+// that is not a group; its date is its newest message's. Both come from its
+// message(handle_id, date) index range walked newest first, which mostly stops at the
+// first message; only a person seen in group chats alone is walked to the end.
+QList<HandleRow> handlesWithOwnMessages(SQLite::Database &db, const QList<HandleRow> &handles,
+                                        const ChatMarks &marks)
 {
-    struct Tally {
-        LatestDate dates{};
-        bool oneToOne = false;
-    };
-    QHash<qint64, Tally> tallies;
-    for (const HandleRow &handle : handles)
-        tallies.insert(handle.rowid, {});
-    for (const MessageFacts &message : messages.rows()) {
-        const auto tally = message.hasHandle ? tallies.find(message.handle) : tallies.end();
-        if (tally == tallies.end())
-            continue;
-        tally->dates.add(message.optionalDate());
-        tally->oneToOne = tally->oneToOne || !message.inChat || message.inOneToOneChat;
-    }
+    RowStepper messages(db, "SELECT ROWID, date FROM message WHERE handle_id = ? ORDER BY date DESC");
     QList<HandleRow> rows;
     for (HandleRow handle : handles) {
-        const Tally &tally = tallies[handle.rowid];
-        if (tally.dates.hasRows && tally.oneToOne) {
-            handle.lastDate = tally.dates.value;
-            rows.append(handle);
-        }
+        messages.restart(handle.rowid);
+        if (!messages.step())
+            continue;
+        // NULL dates come last.
+        handle.lastDate = messages.isNull(1) ? std::nullopt : std::optional(messages.integer(1));
+        do {
+            const quint8 mark = marks.of(messages.integer(0));
+            if (!(mark & ChatMarks::kInGroup) || (mark & ChatMarks::kInOther)) {
+                rows.append(handle);
+                break;
+            }
+        } while (messages.step());
     }
     sortNewestFirst(rows);
     return rows;
@@ -333,10 +350,10 @@ void addGroups(SQLite::Database &db, const QList<GroupRow> &groups, Conversation
 ListingRows readRows(SQLite::Database &db)
 {
     QHash<qint64, ChatFacts> chats = readChats(db);
-    MessageTable messages(db);
-    joinChatsAndMessages(db, chats, messages);
+    dateChats(db, chats);
+    const ChatMarks marks = markChatMessages(db, chats);
     const QList<HandleRow> handles = readHandles(db);
-    return {handlesWithOwnMessages(handles, messages), handlesWithOwnChats(handles, chats),
+    return {handlesWithOwnMessages(db, handles, marks), handlesWithOwnChats(handles, chats),
             groupChats(chats)};
 }
 

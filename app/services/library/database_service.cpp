@@ -6,6 +6,7 @@
 #include "services/library/conversation_listing.h"
 #include "services/library/fingerprint_reader.h"
 #include "services/library/library_connection.h"
+#include "services/library/library_readers.h"
 #include "services/library/library_schema.h"
 #include "services/library/library_search.h"
 #include "services/library/message_paging.h"
@@ -33,7 +34,7 @@ const QString kUnreadable = QStringLiteral("The library cannot be read: permissi
 // the work returns or throws, and a throw becomes the future's exception.
 template <typename Work> auto onWorker(const QString &dbPath, Work work)
 {
-    return QtConcurrent::run([dbPath, work = std::move(work)] {
+    return QtConcurrent::run(LibraryReaders::pool(), [dbPath, work = std::move(work)] {
         const auto db = LibraryConnection::openLibrary(dbPath);
         return work(*db);
     });
@@ -105,14 +106,15 @@ QString DatabaseService::openProblem() const
             return QStringLiteral("This file is not an SQLite database, or it is encrypted or damaged.");
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return QStringLiteral("Another program is writing to the library; try again when it has finished.");
+            return QStringLiteral(
+                "Another program is writing to the library; try again when it has finished.");
         case SQLITE_PERM:
         case SQLITE_AUTH:
         case SQLITE_CANTOPEN:
             return kUnreadable;
         default:
-            return QStringLiteral("The library could not be opened: ") + QString::fromUtf8(error.getErrorStr()) +
-                   QLatin1Char('.');
+            return QStringLiteral("The library could not be opened: ") +
+                   QString::fromUtf8(error.getErrorStr()) + QLatin1Char('.');
         }
     } catch (const std::exception &error) {
         return QStringLiteral("The library could not be opened: ") + QString::fromLocal8Bit(error.what()) +

@@ -12,13 +12,13 @@ DateBounds DateBounds::of(const std::optional<QDateTime> &start, const std::opti
     return bounds;
 }
 
-std::string DateBounds::condition() const
+std::string DateBounds::condition(const std::string &column) const
 {
     std::string text;
     if (start)
-        text += " AND m.date >= ?";
+        text += " AND " + column + " >= ?";
     if (end)
-        text += " AND m.date <= ?";
+        text += " AND " + column + " <= ?";
     return text;
 }
 

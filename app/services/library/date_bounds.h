@@ -16,7 +16,9 @@ struct DateBounds {
     static DateBounds of(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end);
 
     // " AND m.date >= ? AND m.date <= ?" for the ends that are set; empty when none is.
-    std::string condition() const;
+    std::string condition() const { return condition("m.date"); }
+    // The same over another date column.
+    std::string condition(const std::string &column) const;
     // The parameters of condition(), start first.
     void appendTo(LibrarySql::Values &values) const;
 };

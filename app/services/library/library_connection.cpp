@@ -30,7 +30,10 @@ constexpr int kBusyTimeoutMs = 1000;
 std::unique_ptr<SQLite::Database> openUri(const QString &path, const char *parameters)
 {
     const std::string uri = QUrl::fromLocalFile(path).toEncoded().toStdString() + parameters;
-    auto db = std::make_unique<SQLite::Database>(uri, SQLite::OPEN_READONLY | SQLITE_OPEN_URI, kBusyTimeoutMs);
+    // Each connection is used by one thread at a time: SQLite need not lock it around
+    // every call, which costs more than reading a narrow row.
+    auto db = std::make_unique<SQLite::Database>(
+        uri, SQLite::OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, kBusyTimeoutMs);
     probe(*db);
     return db;
 }
@@ -56,7 +59,8 @@ QString privateSnapshotOf(const QString &path)
     static QMutex making;
     const QMutexLocker lock(&making);
     const QString key = QString::fromLatin1(
-        QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex());
+        QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex());
     const auto cache = embedding::AppFolders::cacheDir();
     if (!cache)
         throw SQLite::Exception("no folder for a private copy of the library", SQLITE_CANTOPEN);

@@ -10,7 +10,8 @@
 // changing any file beside it (no -wal, no -shm, not even the wal-index). The newest
 // rows of a WAL library may sit in its -wal file and are still read: through the
 // existing -shm mapped read-only, or from a private copy when the -shm is missing.
-// An empty file is refused. Throws SQLite::Exception.
+// An empty file is refused. A connection is for one thread at a time. Throws
+// SQLite::Exception.
 class LibraryConnection {
 public:
     static std::unique_ptr<SQLite::Database> open(const QString &path);

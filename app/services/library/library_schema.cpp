@@ -27,7 +27,7 @@ const std::array<Table, 7> kTables{{
     {"handle", true, {"ROWID", "id", "service"}},
     {"chat", false, {"ROWID", "chat_identifier", "display_name", "service_name"}},
     {"attachment", false, {"ROWID", "filename", "mime_type", "transfer_name"}},
-    {"chat_message_join", false, {"chat_id", "message_id"}},
+    {"chat_message_join", false, {"chat_id", "message_id", "message_date"}},
     {"chat_handle_join", false, {"chat_id", "handle_id"}},
     {"message_attachment_join", false, {"message_id", "attachment_id"}},
 }};

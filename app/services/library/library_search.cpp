@@ -4,8 +4,8 @@
 #include "models/conversation_key.h"
 #include "models/message_text.h"
 #include "models/search_query.h"
-#include "services/library/attributed_body_parser.h"
 #include "services/library/attachment_details.h"
+#include "services/library/attributed_body_parser.h"
 #include "services/library/date_bounds.h"
 #include "services/library/search_scope.h"
 #include "services/library/sql_values.h"
@@ -13,6 +13,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
+
+#include <limits>
 
 namespace LibrarySearch {
 
@@ -124,6 +126,7 @@ public:
     }
 
     bool isFull() const { return results_.size() >= kMaxResults; }
+    qsizetype found() const { return results_.size(); }
     QList<SearchResult> take() { return std::move(results_); }
 
     // Walks the candidates of one slice (a condition on m) from `table`. Only the row ids
@@ -166,16 +169,65 @@ private:
     QList<SearchResult> results_;
 };
 
-// The date of the oldest of the newest `size` messages, when the library has more.
-std::optional<qint64> newestWindowStart(SQLite::Database &db, qint64 size)
+// The date of the message at this offset in the newest-first order of dated messages.
+std::optional<qint64> dateAtOffset(SQLite::Database &db, qint64 offset)
 {
     SQLite::Statement statement(db,
                                 "SELECT date FROM message WHERE date IS NOT NULL ORDER BY date DESC LIMIT 1 "
                                 "OFFSET ?");
-    statement.bind(1, static_cast<int64_t>(size - 1));
+    statement.bind(1, static_cast<int64_t>(offset));
     if (!statement.executeStep())
         return std::nullopt;
     return statement.getColumn(0).getInt64();
+}
+
+// About how many messages the library holds, from the ends of the row id range.
+qint64 messageSpan(SQLite::Database &db)
+{
+    SQLite::Statement statement(db,
+                                "SELECT (SELECT MIN(ROWID) FROM message), (SELECT MAX(ROWID) FROM message)");
+    if (!statement.executeStep() || statement.getColumn(0).isNull())
+        return 0;
+    qint64 span = 0;
+    if (__builtin_sub_overflow(statement.getColumn(1).getInt64(), statement.getColumn(0).getInt64(), &span) ||
+        span == std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::max();
+    return span + 1;
+}
+
+// A search of the whole library. A frequent word fills the 200 from the newest messages,
+// which the date index yields in order at once; a rare one needs every message, which a
+// plain scan and a sort of the few hits read faster than the index (the index costs
+// about three times as much per message). So the date index is walked one window at a
+// time, each sized from the hits found so far, for as long as that walk is expected to
+// end well before a scan would; the older messages are then scanned. The windows and the
+// rest follow each other in the order, so the hits are the same.
+void searchWholeLibrary(SQLite::Database &db, SearchWalk &search, qint64 firstWindow)
+{
+    const qint64 messages = messageSpan(db);
+    qint64 walked = 0;
+    qint64 window = firstWindow;
+    std::optional<qint64> newer; // where the windows walked so far end
+    while (const std::optional<qint64> start = dateAtOffset(db, walked + window - 1)) {
+        if (newer)
+            search.walk("message m", " AND m.date >= ? AND m.date < ?", {*start, *newer});
+        else
+            search.walk("message m", " AND m.date >= ?", {*start});
+        if (search.isFull())
+            return;
+        newer = start;
+        walked += window;
+        if (search.found() == 0)
+            break;
+        const qint64 expected = walked * (kMaxResults - search.found()) / search.found();
+        if (3 * expected >= messages - walked)
+            break;
+        window = expected + expected / 2 + 1;
+    }
+    if (newer)
+        search.walk("message m NOT INDEXED", " AND (m.date < ? OR m.date IS NULL)", {*newer});
+    else
+        search.walk("message m", {}, {});
 }
 
 QSet<QString> conversationKeysWhere(SQLite::Database &db, const std::string &condition,
@@ -230,20 +282,10 @@ QList<SearchResult> searchMessages(SQLite::Database &db, const SearchQuery &quer
         return {};
     registerBlobTest(db);
     SearchWalk search(db, needles, *condition, DateBounds::of(scope.start, scope.end), attachmentsOnly);
-    // A frequent word fills the 200 from the newest messages, which the date index yields
-    // in order at once; a rare one needs every message, which a plain scan and a sort of
-    // the few hits read faster than the index. So a search of the whole library walks the
-    // newest messages first and scans the older ones only when it must. The two slices
-    // follow each other in the order, so the hits are the same.
-    const std::optional<qint64> windowStart =
-        condition->sql.empty() ? newestWindowStart(db, newestWindow) : std::nullopt;
-    if (!windowStart) {
+    if (condition->sql.empty())
+        searchWholeLibrary(db, search, newestWindow);
+    else
         search.walk("message m", {}, {});
-        return search.take();
-    }
-    search.walk("message m", " AND m.date >= ?", {*windowStart});
-    if (!search.isFull())
-        search.walk("message m NOT INDEXED", " AND (m.date < ? OR m.date IS NULL)", {*windowStart});
     return search.take();
 }
 

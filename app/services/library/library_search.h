@@ -20,7 +20,8 @@ namespace LibrarySearch {
 
 // Messages holding every word and phrase of the query (in the text, or in the text
 // decoded from the attributed body), newest first, at most 200. A search of the whole
-// library walks the newest `newestWindow` messages before it scans the older ones.
+// library walks the newest `newestWindow` messages first, then further windows sized
+// from the hits found, before it scans the older ones.
 QList<SearchResult> searchMessages(SQLite::Database &db, const SearchQuery &query,
                                    const LibrarySearchScope &scope, bool attachmentsOnly,
                                    qint64 newestWindow = 20000);

@@ -20,10 +20,11 @@ constexpr qsizetype kManyRows = 1000;
 QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection,
                       const MessagePageRequest &window)
 {
-    SQLite::Statement statement(db, selection.sql + MessageSelection::orderBy(window.newestFirst) +
+    SQLite::Statement statement(db, selection.sql() + MessageSelection::orderBy(window.newestFirst) +
                                         " LIMIT ? OFFSET ?");
-    LibrarySql::bindAll(statement, selection.values);
-    const int next = int(selection.values.size()) + 1;
+    const LibrarySql::Values values = selection.values();
+    LibrarySql::bindAll(statement, values);
+    const int next = int(values.size()) + 1;
     statement.bind(next, static_cast<int64_t>(window.limit));
     statement.bind(next + 1, static_cast<int64_t>(window.offset));
     return LibrarySql::intColumn(statement);
@@ -81,6 +82,41 @@ QList<Message> readRows(SQLite::Database &db, const ConversationRange &range,
     return messages;
 }
 
+// A message's place in the total order; its date may be absent.
+struct MessageKey {
+    qint64 rowid = 0;
+    std::optional<qint64> date{};
+};
+
+// The message's key, when it is in the selection.
+std::optional<MessageKey> keyOf(SQLite::Database &db, const MessageSelection &selection, qint64 rowid)
+{
+    const MessageSelection::Narrowing same{
+        [](const std::string &rid, const std::string &) { return rid + " = ?"; }, {rowid}};
+    SQLite::Statement statement(db, selection.sql(same) + " LIMIT 1");
+    LibrarySql::bindAll(statement, selection.values(same));
+    if (!statement.executeStep())
+        return std::nullopt;
+    return MessageKey{rowid, LibrarySql::optionalInt(statement.getColumn(1))};
+}
+
+// The rows ahead of the key in the order: NULL dates sort below every date.
+MessageSelection::Narrowing comesBefore(const MessageKey &key, bool newestFirst)
+{
+    if (!key.date) {
+        return {[newestFirst](const std::string &rid, const std::string &date) {
+                    return newestFirst ? "(" + date + " IS NOT NULL OR " + rid + " > ?)"
+                                       : "(" + date + " IS NULL AND " + rid + " < ?)";
+                },
+                {key.rowid}};
+    }
+    return {[newestFirst](const std::string &rid, const std::string &date) {
+                return newestFirst ? "(" + date + ", " + rid + ") > (?, ?)"
+                                   : "(" + date + " IS NULL OR (" + date + ", " + rid + ") < (?, ?))";
+            },
+            {*key.date, key.rowid}};
+}
+
 } // namespace
 
 QList<Message> page(SQLite::Database &db, const ConversationRange &range, const MessagePageRequest &request,
@@ -116,16 +152,21 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
 std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &range, qint64 messageRowId,
                                  bool newestFirst)
 {
+    SQLite::Transaction snapshot(db);
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return std::nullopt;
-    SQLite::Statement statement(db, selection->sql + MessageSelection::orderBy(newestFirst));
-    LibrarySql::bindAll(statement, selection->values);
-    for (qint64 position = 0; statement.executeStep(); ++position) {
-        if (statement.getColumn(0).getInt64() == messageRowId)
-            return position;
-    }
-    return std::nullopt;
+    const std::optional<MessageKey> key = keyOf(db, *selection, messageRowId);
+    if (!key)
+        return std::nullopt;
+    // The ORDER BY makes SQLite merge the ordered scans rather than collect them in a
+    // temporary table to drop the repeats.
+    const MessageSelection::Narrowing before = comesBefore(*key, newestFirst);
+    SQLite::Statement count(db, "SELECT COUNT(*) FROM (" + selection->sql(before) +
+                                    MessageSelection::orderBy(newestFirst) + ")");
+    LibrarySql::bindAll(count, selection->values(before));
+    count.executeStep();
+    return count.getColumn(0).getInt64();
 }
 
 MessageTally tally(SQLite::Database &db, const ConversationRange &range)

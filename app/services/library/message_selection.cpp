@@ -1,12 +1,39 @@
 #include "services/library/message_selection.h"
 
 #include "services/library/conversation_rows.h"
+#include "services/library/join_dates.h"
 
 namespace {
 
-// The messages of chats, after "SELECT" or "SELECT DISTINCT".
-constexpr const char *kChatRows = " m.ROWID AS rid, m.date AS d FROM message m "
-                                  "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID ";
+MessageSelection::Branch handleBranch(qint64 handle)
+{
+    return {"ROWID", "date", "message WHERE handle_id = ?", {handle}};
+}
+
+// The chat's join rows that carry their message's date.
+MessageSelection::Branch datedChatBranch(qint64 chat)
+{
+    return {"message_id", "message_date", "chat_message_join WHERE chat_id = ? AND message_date > 0", {chat}};
+}
+
+// The chat's join rows without a usable message_date, dated from their messages.
+MessageSelection::Branch undatedChatBranch(qint64 chat)
+{
+    return {
+        "cmj.message_id",
+        "m.date",
+        std::string("chat_message_join cmj JOIN message m ON m.ROWID = cmj.message_id WHERE cmj.chat_id = ? "
+                    "AND ") +
+            JoinDates::kUndated,
+        {chat}};
+}
+
+void addChat(SQLite::Database &db, MessageSelection &selection, qint64 chat)
+{
+    selection.branches.append(datedChatBranch(chat));
+    if (JoinDates::hasUndatedRows(db, chat))
+        selection.branches.append(undatedChatBranch(chat));
+}
 
 } // namespace
 
@@ -14,13 +41,9 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
 {
     MessageSelection selection;
     selection.bounds = DateBounds::of(range.start, range.end);
-    const DateBounds &bounds = selection.bounds;
     if (range.isGroup && range.chatRowId) {
         selection.isGroup = true;
-        selection.sql =
-            std::string("SELECT DISTINCT") + kChatRows + "WHERE cmj.chat_id = ?" + bounds.condition();
-        selection.values.append(*range.chatRowId);
-        bounds.appendTo(selection.values);
+        addChat(db, selection, *range.chatRowId);
         selection.members = "SELECT message_id FROM chat_message_join WHERE chat_id = ?";
         selection.memberValues.append(*range.chatRowId);
         return selection;
@@ -29,19 +52,14 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
     if (rows.handleIds.isEmpty())
         return std::nullopt;
     // Every message of the person's handles, also those sent inside group chats.
-    selection.sql = "SELECT m.ROWID AS rid, m.date AS d FROM message m WHERE m.handle_id IN (" +
-                    LibrarySql::placeholders(rows.handleIds.size()) + ")" + bounds.condition();
-    selection.values = LibrarySql::idValues(rows.handleIds);
-    bounds.appendTo(selection.values);
+    for (qint64 handle : rows.handleIds)
+        selection.branches.append(handleBranch(handle));
+    for (qint64 chat : rows.chatIds)
+        addChat(db, selection, chat);
     selection.members = "SELECT ROWID FROM message WHERE handle_id IN (" +
                         LibrarySql::placeholders(rows.handleIds.size()) + ")";
     selection.memberValues = LibrarySql::idValues(rows.handleIds);
     if (!rows.chatIds.isEmpty()) {
-        // UNION removes the messages both branches find.
-        selection.sql += std::string(" UNION SELECT") + kChatRows + "WHERE cmj.chat_id IN (" +
-                         LibrarySql::placeholders(rows.chatIds.size()) + ")" + bounds.condition();
-        selection.values += LibrarySql::idValues(rows.chatIds);
-        bounds.appendTo(selection.values);
         // An IN list holds each row id once, whichever branches found it.
         selection.members += " UNION ALL SELECT message_id FROM chat_message_join WHERE chat_id IN (" +
                              LibrarySql::placeholders(rows.chatIds.size()) + ")";
@@ -53,6 +71,29 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
 const char *MessageSelection::orderBy(bool newestFirst)
 {
     return newestFirst ? " ORDER BY d DESC, rid DESC" : " ORDER BY d ASC, rid ASC";
+}
+
+std::string MessageSelection::sql(const Narrowing &narrowing) const
+{
+    std::string text;
+    for (const Branch &branch : branches) {
+        text += (text.empty() ? "SELECT " : " UNION SELECT ") + branch.rid + " AS rid, " + branch.date +
+                " AS d FROM " + branch.from + bounds.condition(branch.date);
+        if (narrowing.sql)
+            text += " AND " + narrowing.sql(branch.rid, branch.date);
+    }
+    return text;
+}
+
+LibrarySql::Values MessageSelection::values(const Narrowing &narrowing) const
+{
+    LibrarySql::Values values;
+    for (const Branch &branch : branches) {
+        values += branch.values;
+        bounds.appendTo(values);
+        values += narrowing.values;
+    }
+    return values;
 }
 
 std::string MessageSelection::wholeRows(const char *columns, bool newestFirst) const

@@ -6,15 +6,38 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QList>
+
+#include <functional>
 #include <optional>
 #include <string>
 
 // The messages of one conversation and date range as rows (rid, d): message row id and
 // date. Paging, positions and counts all read this one selection, so they agree.
-// It carries only the two sort keys; full rows are read for the few that are shown.
+//
+// The rows come from covering-index scans that each yield them already in date order:
+// message(handle_id, date) per handle of the person (also what they sent in group
+// chats), and chat_message_join(chat_id, message_date, message_id) per chat. Ordered by
+// (d, rid), SQLite merges the scans as a UNION, which also drops a message found twice.
+// This relies on message_date being the message's date, which a trigger keeps so; join
+// rows whose message_date is 0 or NULL (older libraries) take the date from the message
+// instead, through a third scan that is only added for the chats that have such rows.
 struct MessageSelection {
-    std::string sql{};
-    LibrarySql::Values values{};
+    // One scan: the expressions of its row id and date, and "FROM … WHERE …".
+    struct Branch {
+        std::string rid{};
+        std::string date{};
+        std::string from{};
+        LibrarySql::Values values{};
+    };
+
+    // A further condition on every scan, written over its row id and date expressions.
+    struct Narrowing {
+        std::function<std::string(const std::string &rid, const std::string &date)> sql{};
+        LibrarySql::Values values{};
+    };
+
+    QList<Branch> branches{};
     bool isGroup = false;
     // The row ids of the conversation's messages whatever their dates, as a subquery.
     std::string members{};
@@ -26,6 +49,13 @@ struct MessageSelection {
 
     // The conversation's total order; the row id breaks ties between equal dates.
     static const char *orderBy(bool newestFirst);
+
+    // The selection's rows (rid, d), optionally narrowed, as one compound statement and
+    // its parameters. Followed by orderBy() the scans are merged in order.
+    std::string sql(const Narrowing &narrowing) const;
+    LibrarySql::Values values(const Narrowing &narrowing) const;
+    std::string sql() const { return sql(Narrowing{}); }
+    LibrarySql::Values values() const { return values(Narrowing{}); }
 
     // One statement over the whole rows of the selection in its total order, the given
     // columns of table "message" first, with its parameters in wholeRowValues().

@@ -1,10 +1,10 @@
 #include "shell/app_state.h"
 
 #include "app/providers/provider_support.h"
+#include "method_channel.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
-#include "method_channel.h"
 
 #include <QFile>
 #include <QLocale>
@@ -95,11 +95,24 @@ TEST_F(AppStateTest, WithoutAccessNothingLoadsUntilAccessIsGranted)
     EXPECT_TRUE(before.isNull()) << "the old holders are deleted";
 }
 
+// The window's first frame can show the conversations only if they are read while the
+// window is still being made, not when its list first asks for them.
+TEST_F(AppStateTest, AnOpenedLibrarysConversationsAreReadBeforeAnyViewAsks)
+{
+    contacts.seedForDemo();
+    AppState state(DatabaseService(fixture.databasePath()), true, false, &contacts, FolderGrant(nullptr),
+                   emoji, indexing.function());
+    const auto *reading = state.findChild<ConversationListProvider *>();
+    ASSERT_NE(reading, nullptr);
+    ASSERT_TRUE(eventually([&] { return reading->conversations().size() == 1; }));
+    EXPECT_EQ(state.conversations(), reading);
+}
+
 TEST_F(AppStateTest, HoldersAreWiredTogether)
 {
     contacts.seedForDemo();
-    AppState state(DatabaseService(fixture.databasePath()), true, true, &contacts, FolderGrant(nullptr), emoji,
-                   indexing.function());
+    AppState state(DatabaseService(fixture.databasePath()), true, true, &contacts, FolderGrant(nullptr),
+                   emoji, indexing.function());
     awaited(state.search()->addFilter(SearchFilter::dateRange(QDate(2024, 1, 1), QDate(2024, 1, 3))));
     QObject::connect(state.saveDialog(), &ExportSaveDialog::requested, [&] { state.saveDialog()->reject(); });
     awaited(state.messages()->loadMessages("ann@example.com", {}, false, {}));

@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Library, ListingTest, ::testing::ValuesIn(listingCases(
 
 // Shapes the grouped queries settle in SQL: NULL and equal dates, "Chat"/"CHAT"
 // identifiers (LIKE ignores ASCII case), a message joined to a chat that does not exist,
-// a join row without its message, a message of a handle the handle table does not have.
+// a join row without its message, a message of a handle the handle table does not have,
+// and join rows whose message_date was left 0 or NULL (the message's date counts).
 TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
 {
     ChatDbFixture f;
@@ -185,6 +186,12 @@ TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
     f.addMessage(MessageSpec().text(QStringLiteral("c")).from(bob).inChat(annChat));
     f.addMessage(MessageSpec().text(QStringLiteral("d")).from(cat).inChat(catChat));
     f.database().exec("UPDATE message SET date = NULL WHERE text IN ('c', 'd')");
+    f.database().exec("UPDATE chat_message_join SET message_date = NULL WHERE message_id IN "
+                      "(SELECT ROWID FROM message WHERE date IS NULL)");
+    const qint64 late =
+        f.addMessage(MessageSpec().text(QStringLiteral("h")).from(ann).at(at(13)).inChat(annChat));
+    f.database().exec("UPDATE chat_message_join SET message_date = 0 WHERE message_id = " +
+                      std::to_string(late));
     f.addMessage(MessageSpec().text(QStringLiteral("e")).from(cat).at(at(10)));
     f.addMessage(MessageSpec().text(QStringLiteral("f")).from(42).at(at(11)));
     const qint64 lost = f.addMessage(MessageSpec().text(QStringLiteral("g")).from(bob).at(at(12)));
@@ -200,9 +207,10 @@ TEST(ListingEquivalence, OnePassMatchesTheGroupedQueriesOnAwkwardRows)
 // listing must find rows without a direct table and still list everyone.
 TEST(ListingEquivalence, ExtremeRowIdsAreListedLikeAnyOther)
 {
-    const QList<QList<qint64>> idSets{{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
-                                      {-2, std::numeric_limits<qint64>::max()},
-                                      {std::numeric_limits<qint64>::min(), 3}};
+    const QList<QList<qint64>> idSets{
+        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+        {-2, std::numeric_limits<qint64>::max()},
+        {std::numeric_limits<qint64>::min(), 3}};
     for (const QList<qint64> &ids : idSets) {
         SCOPED_TRACE(ids.first());
         ChatDbFixture f;
@@ -213,11 +221,15 @@ TEST(ListingEquivalence, ExtremeRowIdsAreListedLikeAnyOther)
         const qint64 second =
             f.addMessage(MessageSpec().text(QStringLiteral("b")).from(bob).at(at(20)).inChat(chat));
         for (const auto &[from, to] : {std::pair{first, ids.at(0)}, std::pair{second, ids.at(1)}}) {
-            f.database().exec(QStringLiteral("UPDATE message SET ROWID = %1 WHERE ROWID = %2").arg(to).arg(from).toStdString());
-            f.database().exec(QStringLiteral("UPDATE chat_message_join SET message_id = %1 WHERE message_id = %2")
+            f.database().exec(QStringLiteral("UPDATE message SET ROWID = %1 WHERE ROWID = %2")
                                   .arg(to)
                                   .arg(from)
                                   .toStdString());
+            f.database().exec(
+                QStringLiteral("UPDATE chat_message_join SET message_id = %1 WHERE message_id = %2")
+                    .arg(to)
+                    .arg(from)
+                    .toStdString());
         }
         f.close();
         const auto db = LibraryTest::readOnly(f.databasePath());

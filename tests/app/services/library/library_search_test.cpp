@@ -1,6 +1,6 @@
 #include "app/services/library_test_support.h"
-#include "models/apple_timestamp.h"
 #include "app/services/plain_queries.h"
+#include "models/apple_timestamp.h"
 #include "services/library/database_service.h"
 #include "services/library/library_search.h"
 #include "support/qt_print.h"
@@ -70,8 +70,9 @@ protected:
                               bool attachmentsOnly = false)
     {
         QStringList hits;
-        for (const SearchResult &hit : resultOf(
-                 DatabaseService(fixture->databasePath()).searchMessages(SearchQuery::parse(query), scope, attachmentsOnly))) {
+        for (const SearchResult &hit :
+             resultOf(DatabaseService(fixture->databasePath())
+                          .searchMessages(SearchQuery::parse(query), scope, attachmentsOnly))) {
             hits.append(hit.text.value_or(QStringLiteral("-")) + QStringLiteral(" | ") + hit.conversationId +
                         QStringLiteral(" | ") + hit.chatDisplayName.value_or(QStringLiteral("-")));
         }
@@ -159,8 +160,8 @@ TEST_F(SearchLibrary, FollowsTheSearchRules)
 
 TEST_F(SearchLibrary, AttachmentsOnlyFindsMessagesWithAttachmentsAndDescribesThem)
 {
-    const QList<SearchResult> hits =
-        resultOf(DatabaseService(fixture->databasePath()).searchMessages(SearchQuery::parse("beach"), {}, true));
+    const QList<SearchResult> hits = resultOf(
+        DatabaseService(fixture->databasePath()).searchMessages(SearchQuery::parse("beach"), {}, true));
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits.first().text, QStringLiteral("the beach today"));
     EXPECT_EQ(hits.first().attachmentInfo, QStringLiteral("Image: beach.jpg"));
@@ -246,13 +247,29 @@ TEST_F(SearchLibrary, FastFormMatchesThePlainQuery)
         for (bool attachmentsOnly : {false, true}) {
             for (qint64 window : {10, 250, 20000}) {
                 QList<PlainQueries::Hit> fast;
-                for (const SearchResult &hit :
-                     LibrarySearch::searchMessages(*db, SearchQuery::parse(query), scope, attachmentsOnly, window))
+                for (const SearchResult &hit : LibrarySearch::searchMessages(*db, SearchQuery::parse(query),
+                                                                             scope, attachmentsOnly, window))
                     fast.append(
                         {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
                 EXPECT_EQ(fast, PlainQueries::search(*db, query, scope, attachmentsOnly))
                     << query.toStdString() << " window " << window << " attachments " << attachmentsOnly;
             }
+        }
+    }
+}
+
+// The whole-library search with each first window finds what the plain query finds.
+void expectPlainHits(SQLite::Database &db, const QStringList &queries, const QList<qint64> &windows)
+{
+    for (const QString &query : queries) {
+        for (qint64 window : windows) {
+            QList<PlainQueries::Hit> fast;
+            for (const SearchResult &hit :
+                 LibrarySearch::searchMessages(db, SearchQuery::parse(query), {}, false, window))
+                fast.append(
+                    {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
+            EXPECT_EQ(fast, PlainQueries::search(db, query, {}, false))
+                << query.toStdString() << " window " << window;
         }
     }
 }
@@ -270,16 +287,27 @@ TEST(SearchEquivalence, SlicesSplitEqualAndMissingDatesCleanly)
     fixture.database().exec("UPDATE message SET date = NULL WHERE ROWID % 7 = 0");
     fixture.close();
     const auto db = LibraryTest::readOnly(fixture.databasePath());
-    for (const QString &query : {QStringLiteral("tea"), QStringLiteral("tea 1"), QStringLiteral("5")}) {
-        for (qint64 window : {1, 5, 13, 16, 100}) {
-            QList<PlainQueries::Hit> fast;
-            for (const SearchResult &hit : LibrarySearch::searchMessages(*db, SearchQuery::parse(query), {}, false, window))
-                fast.append(
-                    {hit.rowid, hit.conversationId, hit.chatDisplayName, hit.text, hit.attachmentInfo});
-            EXPECT_EQ(fast, PlainQueries::search(*db, query, {}, false))
-                << query.toStdString() << " window " << window;
-        }
+    expectPlainHits(*db, {QStringLiteral("tea"), QStringLiteral("tea 1"), QStringLiteral("5")},
+                    {1, 5, 13, 16, 100});
+}
+
+// A library large enough for the walk to go on past its first window: each further
+// window is sized from the hits found, and its ends fall among equal dates.
+TEST(SearchEquivalence, FurtherWindowsKeepTheOrder)
+{
+    ChatDbFixture fixture;
+    const qint64 ann = fixture.addHandle(QStringLiteral("ann@x.org"));
+    for (int i = 0; i < 900; ++i) {
+        const QString text = (i % 5 == 0 ? QStringLiteral("harbor %1") : QStringLiteral("tea %1")).arg(i);
+        fixture.addMessage(
+            (i % 3 ? MessageSpec().text(text) : MessageSpec().bodyOnly(text)).from(ann).at(at(i / 7)));
     }
+    fixture.close();
+    const auto db = LibraryTest::readOnly(fixture.databasePath());
+    expectPlainHits(
+        *db,
+        {QStringLiteral("tea"), QStringLiteral("harbor"), QStringLiteral("tea 1"), QStringLiteral("tea 8")},
+        {3, 8, 40});
 }
 
 TEST(LikePattern, EscapesItsSpecialCharacters)

@@ -379,7 +379,8 @@ TEST(AllMessages, EqualEveryPageJoinedInEitherOrder)
 
 // The narrow ordered selection and the whole-conversation statement give the same rows
 // in the same order as the full-row base query, for every range and both orders, on
-// rows that stress the order (equal dates, no date, a message in two chats).
+// rows that stress the order (equal dates, no date, a message in two chats) and join
+// rows whose message_date was left 0 or NULL, as older libraries have them.
 TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
 {
     ChatDbFixture fixture;
@@ -415,6 +416,9 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
         fixture.addMessage(message);
     }
     fixture.database().exec("UPDATE message SET date = NULL WHERE ROWID % 11 = 0");
+    fixture.database().exec("UPDATE chat_message_join SET message_date = NULL WHERE message_id % 11 = 0");
+    fixture.database().exec("UPDATE chat_message_join SET message_date = 0 WHERE message_id % 4 = 0");
+    fixture.database().exec("UPDATE chat_message_join SET message_date = NULL WHERE message_id % 9 = 0");
     fixture.close();
     const auto db = LibraryTest::readOnly(fixture.databasePath());
     const QList<ConversationRange> ranges{

@@ -1,0 +1,41 @@
+#include "services/library/row_stepper.h"
+
+#include <sqlite3.h>
+
+RowStepper::RowStepper(SQLite::Database &db, const char *sql) : db_(db)
+{
+    const int status = sqlite3_prepare_v2(db.getHandle(), sql, -1, &statement_, nullptr);
+    if (status != SQLITE_OK)
+        throw SQLite::Exception(db.getHandle(), status);
+}
+
+RowStepper::~RowStepper()
+{
+    sqlite3_finalize(statement_);
+}
+
+void RowStepper::restart(qint64 parameter)
+{
+    sqlite3_reset(statement_);
+    sqlite3_bind_int64(statement_, 1, parameter);
+}
+
+bool RowStepper::step()
+{
+    const int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW)
+        return true;
+    if (status != SQLITE_DONE)
+        throw SQLite::Exception(db_.getHandle(), status);
+    return false;
+}
+
+qint64 RowStepper::integer(int column) const
+{
+    return sqlite3_column_int64(statement_, column);
+}
+
+bool RowStepper::isNull(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
