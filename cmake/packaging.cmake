@@ -4,6 +4,10 @@
 set(LARKVAULT_DEB_RUNTIME_DEPENDS "" CACHE STRING
   "Comma-separated Debian packages the application needs at run time besides its libraries")
 
+# Every file an installation holds, for the install test and scripts/package --check.
+set(LARKVAULT_EXPECTED_FILES ${CMAKE_BINARY_DIR}/install_expected_files.txt)
+configure_file(${PROJECT_SOURCE_DIR}/tests/install/expected_files.txt.in ${LARKVAULT_EXPECTED_FILES} @ONLY)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME larkvault)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
