@@ -1,30 +1,39 @@
 #include "command_mode.h"
 
+#include "app_library.h"
 #include "binary_messenger.h"
 #include "channels/channel_registry.h"
 #include "engine_interface.h"
+#include "man_text.h"
 
-#include <QCoreApplication>
 #include <QLibrary>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-bool isHelp(const char *argument)
+bool is(const char *argument, const char *name)
 {
-    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+    return std::strcmp(argument, name) == 0;
 }
 
-const char *const kHostUsage =
-    "larkvault [CHAT_DB_OR_FOLDER]     open the window on a Messages library\n"
-    "  --quit-after-first-frame        quit once the first frame is shown\n"
-    "  --open-conversation KEY         start with that conversation open\n"
-    "  --at-message ROWID              ... at that message, focused like a search hit\n"
-    "larkvault --probe-vision FILE     print the text recognised in a picture or PDF\n"
-    "larkvault --help                  this text\n"
-    "\n";
+const ManText::Option *windowOption(const char *argument)
+{
+    const auto &options = ManText::larkvault::kOptions;
+    const auto *found = std::find_if(std::begin(options), std::end(options),
+                                     [argument](const ManText::Option &option) { return is(argument, option.name); });
+    return found == std::end(options) ? nullptr : found;
+}
+
+bool usageError(const char *problem, const char *argument)
+{
+    std::fprintf(stderr, "larkvault: %s %s\n%sTry \"larkvault --help\" for more.\n", problem, argument,
+                 ManText::larkvault::kUsage);
+    return false;
+}
 
 } // namespace
 
@@ -32,15 +41,13 @@ namespace CommandMode {
 
 bool requested(int argc, char **argv)
 {
-    return argc > 1 && (std::strcmp(argv[1], "export") == 0 || isHelp(argv[1]));
+    return argc > 1 && (is(argv[1], "export") || is(argv[1], "--help") || is(argv[1], "-h") ||
+                        is(argv[1], "--version"));
 }
 
 int run(int argc, char **argv)
 {
-    if (isHelp(argv[1]))
-        std::printf("%s", kHostUsage);
-    std::fflush(stdout);
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/liblarkvault_app.so"));
+    QLibrary library(AppLibrary::path());
     const auto entry = reinterpret_cast<LarkvaultAppCommand>(library.resolve(LARKVAULT_APP_COMMAND_SYMBOL));
     if (!entry) {
         std::fprintf(stderr, "Larkvault: could not load the application library: %s\n",
@@ -51,6 +58,20 @@ int run(int argc, char **argv)
     embedding::LocalMessenger messenger;
     ChannelRegistry channels(&messenger);
     return entry(&messenger, argc - 1, argv + 1);
+}
+
+bool windowArgumentsAreValid(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            continue;
+        const ManText::Option *option = windowOption(argv[i]);
+        if (!option)
+            return usageError("unknown option", argv[i]);
+        if (option->takesValue && ++i >= argc)
+            return usageError("a value is missing after", argv[i - 1]);
+    }
+    return true;
 }
 
 } // namespace CommandMode

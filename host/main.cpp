@@ -1,5 +1,6 @@
 // The Larkvault executable: owns the process, the main window, the QML engine and
 // the four channels, and runs the application library loaded at run time.
+#include "app_library.h"
 #include "binary_messenger.h"
 #include "channels/channel_registry.h"
 #include "command_mode.h"
@@ -16,11 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-QString appLibraryPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/liblarkvault_app.so");
-}
 
 // Icons are named; where the desktop's theme lacks one, Breeze has it. Without a
 // desktop (offscreen) there is no theme and no search path, so Breeze is the theme and
@@ -40,6 +36,15 @@ void useIconThemes()
     QIcon::setThemeSearchPaths(paths);
 }
 
+// The launcher entry's name and icon, so that the desktop matches the window to it;
+// a build that is not installed brings its own icon.
+void presentAsInstalled()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral(LARKVAULT_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral(LARKVAULT_APP_ID), QIcon(QStringLiteral(":/icons/" LARKVAULT_APP_ID ".svg"))));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,6 +55,8 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
     const auto probeFile = VisionProbe::requestedFile(argc, argv);
     const bool command = CommandMode::requested(argc, argv);
+    if (!probeFile && !command && !CommandMode::windowArgumentsAreValid(argc, argv))
+        return 2;
     if (probeFile || command)
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe or a command
 
@@ -59,11 +66,12 @@ int main(int argc, char **argv)
     if (command)
         return CommandMode::run(argc, argv);
     useIconThemes();
+    presentAsInstalled();
     embedding::LocalMessenger messenger;
     MainWindow window;
     ChannelRegistry channels(&messenger);
 
-    QLibrary library(appLibraryPath());
+    QLibrary library(AppLibrary::path());
     const auto entry = reinterpret_cast<LarkvaultAppMain>(library.resolve(LARKVAULT_APP_MAIN_SYMBOL));
     if (!entry) {
         std::fprintf(stderr, "Larkvault: could not load the application library: %s\n",

@@ -13,8 +13,10 @@
 #include "shell/future_wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <exception>
@@ -92,8 +94,9 @@ public:
             }));
         switch (result.status) {
         case ExportResult::Status::saved:
-            progress.finish(
-                QStringLiteral("%1 messages written to %2").arg(result.messages).arg(result.path));
+            progress.finish(QStringLiteral("%1 messages written to %2")
+                                .arg(result.messages)
+                                .arg(options_.toStandardOutput() ? QStringLiteral("standard output") : result.path));
             return true;
         case ExportResult::Status::refused:
         case ExportResult::Status::failed:
@@ -147,6 +150,7 @@ private:
             .attachmentTexts = {},
             .chooseSaveLocation = ExportLocation::fixedChooser(file, messagesFolder_),
             .emoji = emoji_,
+            .remembered = !options_.toStandardOutput(),
         };
         if (QFileInfo::exists(index_.path()))
             sources.attachmentTexts =
@@ -164,6 +168,21 @@ private:
     std::optional<QDateTime> end_;
 };
 
+// The writers and the digest work on a file: the document is written into a
+// temporary folder and copied out.
+bool exportToStandardOutput(const Exporter &exporter, const Conversation &conversation)
+{
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("export"));
+    if (!folder.isValid() || !exporter.exportConversation(conversation, file))
+        return false;
+    QFile written(file);
+    QFile out;
+    if (!written.open(QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
+        return false;
+    return out.write(written.readAll()) == written.size() && out.flush();
+}
+
 } // namespace
 
 int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMessenger *messenger)
@@ -172,7 +191,7 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
     if (const QString problem = database.openProblem(); !problem.isEmpty()) {
         say(QStringLiteral("larkvault export: ") + TerminalText::printable(options.dbPath) + QStringLiteral(": ") +
             problem);
-        return 1;
+        return kLibraryUnreadable;
     }
     // Refused before the folder is made: nothing may appear in the Messages folder.
     if (!options.outDir.isEmpty() &&
@@ -199,6 +218,8 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
                         .arg(TerminalText::printable(*options.conversation)));
                 return 1;
             }
+            if (options.toStandardOutput())
+                return exportToStandardOutput(exporter, *found) ? 0 : 1;
             return exporter.exportConversation(*found, options.out) ? 0 : 1;
         }
         QSet<QString> taken;
@@ -215,6 +236,6 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
     } catch (const std::exception &error) {
         say(QStringLiteral("larkvault export: the library could not be read: ") +
             QString::fromLocal8Bit(error.what()));
-        return 1;
+        return kLibraryUnreadable;
     }
 }

@@ -13,6 +13,10 @@ class BinaryMessenger;
 // waits for the work on a local event loop.
 class ExportCommand {
 public:
-    // The process's exit status: 0 when every document was written.
+    // The exit status when the library is missing or cannot be read.
+    static constexpr int kLibraryUnreadable = 3;
+
+    // The process's exit status: 0 when every document was written, 1 when one was
+    // not, kLibraryUnreadable.
     static int run(const ExportCommandOptions &options, embedding::BinaryMessenger *messenger);
 };

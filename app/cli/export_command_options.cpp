@@ -62,23 +62,14 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
         return fail(QStringLiteral("--conversation writes one file: give --out FILE"));
     if (all && (options.outDir.isEmpty() || !options.out.isEmpty()))
         return fail(QStringLiteral("--all writes one file per conversation: give --out-dir DIR"));
+    if (options.toStandardOutput() && options.format != ExportFormat::txt && options.format != ExportFormat::csv)
+        return fail(QStringLiteral("--out - writes only txt and csv to standard output"));
     if (options.from && options.to && *options.from > *options.to)
         return fail(QStringLiteral("--from is after --to"));
     return options;
 }
 
-QString ExportCommandOptions::usage()
+bool ExportCommandOptions::toStandardOutput() const
 {
-    return QStringLiteral(
-        "larkvault export --db PATH --conversation KEY --format txt|csv|html|pdf\n"
-        "                 [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--oldest-first] --out FILE\n"
-        "larkvault export --db PATH --all --format txt|csv|html|pdf\n"
-        "                 [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--oldest-first] --out-dir DIR\n"
-        "\n"
-        "Writes a conversation of the Messages library at PATH (chat.db, opened read-only) as\n"
-        "a document, or with --all one document per conversation under the suggested file\n"
-        "names. KEY is the conversation's address or chat identifier. Messages are newest\n"
-        "first unless --oldest-first; --from and --to limit them to whole days. Attachment\n"
-        "texts come from the attachment index when there is one. Nothing is ever written\n"
-        "inside the Messages folder. Exits with 0 when every document was written.\n");
+    return out == QLatin1String("-");
 }

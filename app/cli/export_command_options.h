@@ -16,11 +16,11 @@ struct ExportCommandOptions {
     std::optional<QDate> from{};
     std::optional<QDate> to{};
     bool oldestFirst = false;
-    QString out{};    // one conversation: the file
+    QString out{};    // one conversation: the file, or "-" for standard output
     QString outDir{}; // --all: the folder
 
     // The arguments after "export"; absent with the reason when they do not make a
     // complete request.
     static std::optional<ExportCommandOptions> parse(const QStringList &arguments, QString *error);
-    static QString usage();
+    bool toStandardOutput() const;
 };

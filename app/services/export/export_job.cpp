@@ -141,7 +141,8 @@ QFuture<ExportResult> finished(const RunPtr &run, ExportResult result)
     result.messages = run->messages;
     switch (result.status) {
     case ExportResult::Status::saved:
-        ExportLocation::remember(result.path);
+        if (run->sources.remembered)
+            ExportLocation::remember(result.path);
         return recordFileHash(run, result.path).then(qApp, [run, result](const QString &sha256) mutable {
             result.sha256 = sha256;
             DiagnosticsLog::event(QStringLiteral("export.finished"), run->timing());

@@ -41,12 +41,16 @@ struct ExportJobSources {
     SaveLocationChooser chooseSaveLocation{};
     std::shared_ptr<EmojiImages> emoji{}; // draws the emoji of PDFs
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // False for a file that is not kept (one copied to standard output): it is then
+    // not among the recent exports.
+    bool remembered = true;
 };
 
 // One export from start to end: every message of the snapshot loaded, the attachment
 // texts added, the document written by its format's writer, the written file hashed
-// and remembered among the recent exports, each step logged. Every end, failures
-// included, comes back as the result. Steps continue on the main thread.
+// and remembered among the recent exports (unless the sources say not), each step
+// logged. Every end, failures included, comes back as the result. Steps continue on
+// the main thread.
 class ExportJob {
 public:
     // progress is told of the writer's work on the writer's thread.

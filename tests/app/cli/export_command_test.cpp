@@ -6,6 +6,7 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
+#include "support/qt_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,8 +156,9 @@ TEST_F(ExportCommandTest, RefusesTheMessagesFolderAndUnknownConversations)
     EXPECT_EQ(run({"--db", library.databasePath(), "--conversation", "nobody", "--format", "txt", "--out",
                    out.filePath("x.txt")}),
               1);
+    // A library that is not there has its own status.
     EXPECT_EQ(run({"--db", out.filePath("missing.db"), "--all", "--format", "txt", "--out-dir", out.path()}),
-              1);
+              3);
     EXPECT_EQ(run({"--db", library.databasePath(), "--all"}), 2);
     EXPECT_EQ(CommandLine::run({"frobnicate"}, nullptr), 2);
 }
@@ -183,6 +185,34 @@ TEST_F(ExportCommandTest, RemembersAndLogsItsExports)
     EXPECT_EQ(ExportLocation::recentExports(), QStringList{file});
     EXPECT_EQ(loggedEvents(),
               (QStringList{"export.started", "export.loaded", "export.hashed", "export.finished"}));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ExportCommandTest, WritesToStandardOutputWhatItWritesToAFileAndRemembersNoFile)
+{
+    // As many recent exports as are kept: a remembered temporary file would push one out.
+    QStringList request{"--db", library.databasePath(), "--conversation", "+15555550100", "--format"};
+    for (int n = 0; n < ExportLocation::kRememberedCount; ++n)
+        ASSERT_EQ(run(request + QStringList{"txt", "--out", out.filePath(QStringLiteral("%1.txt").arg(n))}), 0);
+    const QStringList remembered = ExportLocation::recentExports();
+
+    for (const char *format : {"txt", "csv"}) {
+        const QString file = out.filePath(QStringLiteral("alice.") + format);
+        ASSERT_EQ(run(request + QStringList{format, "--out", file}), 0);
+        testing::internal::CaptureStdout();
+        const int status = run(request + QStringList{format, "--out", "-"});
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << format;
+        EXPECT_EQ(QByteArray::fromStdString(printed), bytesOf(file)) << format;
+        QFile::remove(file);
+    }
+    ExportLocation::forgetRemembered();
+    EXPECT_EQ(ExportLocation::recentExports(), remembered);
 }
 
 // The window: the application state over the same library, its save dialog answered
@@ -227,12 +257,6 @@ private:
     ContactLookupService contacts_;
     std::unique_ptr<AppState> state_;
 };
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST_F(ExportCommandTest, WritesTheSameBytesAsTheWindow)
 {
