@@ -67,9 +67,25 @@ Rectangle {
         }
     }
 
+    // Exports: the save dialog, the outcome's dialogs and the "Export cancelled" notice.
+    Loader {
+        anchors.fill: pages
+        active: root.appState.databaseOpened
+        sourceComponent: ExportDialogs { appState: root.appState }
+    }
+
     AboutDialog {
         id: about
         anchors.centerIn: parent
+    }
+
+    // Attachment actions and the reply hand-off, over whatever page is shown.
+    PreviewWindow {}
+    ReplyDialog {}
+    AttachmentNotice {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.spacingLarge
     }
 
     Component {

@@ -8,7 +8,9 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "services/platform/folder_grant.h"
+#include "services/platform/pdf_thumbnail.h"
 #include "shell/headless_capture.h"
+#include "shell/open_conversation_request.h"
 #include "shell/show_request.h"
 #include "shell/startup.h"
 
@@ -55,6 +57,10 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
         },
         window);
     ControlTranslations::install(state->localeName(), window);
+    state->attachmentActions()->setTools(
+        {.open = {}, .reveal = {}, .save = {}, .thumbnail = [messenger](const QString &path) {
+             return PdfThumbnail(messenger).make(path);
+         }});
     state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
@@ -64,13 +70,24 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
         std::fprintf(stderr, "Larkvault: LVT_SHOW names no state; showing the start\n");
         show = ShowRequest{};
     }
+    QString problem;
+    const std::optional<OpenConversationRequest> open =
+        OpenConversationRequest::parse(QCoreApplication::arguments(), &problem);
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "Larkvault: %s\n", qPrintable(problem));
     const HeadlessCapture::Request capture = HeadlessCapture::Request::fromProcess();
-    if (!capture.any()) {
-        show->bringTo(state, window, [] {});
-        return;
-    }
-    auto *headless = new HeadlessCapture(window, capture);
-    show->bringTo(state, window, [headless] { headless->arm(); });
+    auto *headless = capture.any() ? new HeadlessCapture(window, capture) : nullptr;
+    const std::function<void()> reached = [headless] {
+        if (headless)
+            headless->arm();
+    };
+    // The conversation opens after the shown state, so a search shown first marks its hit.
+    show->bringTo(state, window, [state, open, reached] {
+        if (open)
+            open->bringTo(state, reached);
+        else
+            reached();
+    });
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 //  1. whole-process time from starting `larkvault` to its first frame (budget 1.5 s),
 //     and to the frame that shows the newest conversation open, with the peak memory;
 //  2. in this process, the time from setting a two-word query to the frame that shows
-//     its results (budget: the field's 400 ms debounce + 0.8 s), with the peak memory.
+//     its results (budget: the field's 400 ms debounce + 0.8 s), with the peak memory;
+//  3. in this process, the largest conversation: opened at a message in its middle to
+//     the frame that shows it (budget 150 ms); the frame times while scrolling through
+//     5,000 of its messages (budgets: mean 16 ms, worst 50 ms; software rendering);
+//     the peak memory once 20,000 of its messages are loaded (budget 400 MB), and the
+//     memory in use after another conversation replaces it.
 // Medians of several runs. Run by hand: bin/ui_bench.
 #include "bench_support.h"
 
+#include "providers/message_library.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "shell/app_state.h"
@@ -21,11 +27,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -37,11 +47,22 @@ constexpr int kRuns = 5;
 constexpr double kFirstFrameBudgetSeconds = 1.5;
 constexpr double kDebounceSeconds = 0.4;
 constexpr double kResultsBudgetSeconds = 0.8;
+constexpr double kOpenAtBudgetSeconds = 0.15;
+constexpr double kMeanFrameBudgetSeconds = 0.016;
+constexpr double kWorstFrameBudgetSeconds = 0.05;
+constexpr int kScrolledMessages = 5000;
+constexpr int kPagedMessages = 20000;
+constexpr double kPagedPeakBudgetMegabytes = 400;
+
+double percentile(std::vector<double> values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() * percent / 100];
+}
 
 double median(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return percentile(std::move(values), 50);
 }
 
 struct ProcessRun {
@@ -124,32 +145,58 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::seconds limit 
     return condition();
 }
 
+// The window over the library, shown offscreen at 1280 x 800 with its conversations listed.
+class BenchWindow {
+public:
+    explicit BenchWindow(const QString &library)
+        : state(DatabaseService(library), true, true, seeded(contacts), FolderGrant(nullptr),
+                std::make_shared<EmojiImages>(nullptr), [](const DatabaseService &database, bool) {
+                    // The index is not read here: the views over the messages are what is timed.
+                    return productionAttachmentIndexing(database, false, nullptr);
+                })
+    {
+        qml_register_types_Larkvault();
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        state.serveTo(view.engine());
+        view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 800);
+        view.setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
+        view.show();
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] { ++frames; });
+        if (!waitFor([this] { return !state.conversations()->isLoading(); }))
+            throw std::runtime_error("the conversations did not load");
+    }
+
+    // Asks for a frame and waits until it is shown.
+    void nextFrame()
+    {
+        const int before = frames;
+        view.update();
+        waitFor([&] { return frames > before; }, std::chrono::seconds(10));
+    }
+
+    ContactLookupService contacts;
+    AppState state;
+    QQuickView view;
+    int frames = 0;
+
+private:
+    static ContactLookupService *seeded(ContactLookupService &contacts)
+    {
+        contacts.seedForDemo();
+        return &contacts;
+    }
+};
+
 void reportSearch(const QString &library)
 {
-    qml_register_types_Larkvault();
-    ContactLookupService contacts;
-    contacts.seedForDemo();
-    // The index is not read here: the query's message results are what is timed.
-    AppState state(DatabaseService(library), true, true, &contacts, FolderGrant(nullptr),
-                   std::make_shared<EmojiImages>(nullptr), [](const DatabaseService &database, bool) {
-                       return productionAttachmentIndexing(database, false, nullptr);
-                   });
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    state.serveTo(view.engine());
-    view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&state)}});
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 800);
-    view.setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));
-    view.show();
-    if (!waitFor([&] { return !state.conversations()->isLoading(); }))
-        throw std::runtime_error("the conversations did not load");
-
+    BenchWindow window(library);
+    AppState &state = window.state;
+    QQuickView &view = window.view;
     QObject *field = view.rootObject()->findChild<QObject *>(QString(UiKeys::searchField));
     const double budget = (field ? kDebounceSeconds : 0) + kResultsBudgetSeconds;
     SearchProvider *search = state.search();
-    int frames = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&frames] { ++frames; });
     // Two words of the generated messages each, so every query has results to show.
     const QStringList queries = {"train delayed", "call me", "good luck", "the weekend", "pick milk",
                                  "thanks dinner", "meeting moved"};
@@ -164,9 +211,7 @@ void reportSearch(const QString &library)
             search->search(query);
         if (!waitFor([&] { return search->query() == query && !search->isSearching(); }))
             throw std::runtime_error("the search did not finish");
-        const int before = frames;
-        view.update();
-        waitFor([&] { return frames > before; }, std::chrono::seconds(10));
+        window.nextFrame();
         seconds.push_back(clock.nsecsElapsed() / 1e9);
         fewestMatches = fewestMatches < 0 ? search->matchCount() : std::min(fewestMatches, search->matchCount());
     }
@@ -176,6 +221,137 @@ void reportSearch(const QString &library)
     std::printf("%-44s median %6.3f s  (budget %.1f s, ratio %.2f)  peak memory %.0f MB  (%d+ matches)\n",
                 field ? "two-word query to results shown" : "two-word query to results shown (no field)", m,
                 budget, m / budget, usage.ru_maxrss / 1024.0, fewestMatches);
+}
+
+
+// Resident memory now, from /proc/self/statm.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+ConversationRange rangeOf(const Conversation &conversation)
+{
+    return {.key = conversation.handle.id, .chatRowId = conversation.chatRowId,
+            .isGroup = conversation.handle.isGroup};
+}
+
+// The listed conversation with the most messages, and how many it has.
+std::pair<Conversation, qint64> largestConversation(const DatabaseLibrary &library, AppState &state)
+{
+    std::pair<Conversation, qint64> largest{{}, -1};
+    for (const Conversation &conversation : state.conversations()->conversations()) {
+        const std::optional<MessageTally> tally = library.countMessages(rangeOf(conversation));
+        if (tally && tally->allMessages > largest.second)
+            largest = {conversation, tally->allMessages};
+    }
+    if (largest.second < 0)
+        throw std::runtime_error("no conversation could be counted");
+    return largest;
+}
+
+void reportConversation(const QString &library)
+{
+    BenchWindow window(library);
+    const double before = residentMegabytes();
+    MessageListProvider *messages = window.state.messages();
+    const DatabaseLibrary database{DatabaseService(library)};
+    const std::pair<Conversation, qint64> largest = largestConversation(database, window.state);
+    const Conversation &conversation = largest.first;
+    const qint64 total = largest.second;
+    const QList<Message> middle =
+        bench::await(database.getMessages(rangeOf(conversation), {.limit = 2, .offset = int(total / 2)}, nullptr));
+    if (middle.size() < 2)
+        throw std::runtime_error("the middle of the largest conversation could not be read");
+    const QVariant chatId = conversation.chatRowId ? QVariant(*conversation.chatRowId) : QVariant();
+    QQuickItem *list = window.view.rootObject()->findChild<QQuickItem *>(QString(UiKeys::messageList));
+    const auto shown = [&] {
+        return !messages->isLoading() && messages->count() > 0 && list && list->property("placed").toBool();
+    };
+    const auto openAt = [&](qint64 rowId) {
+        QElapsedTimer clock;
+        clock.start();
+        messages->openAt(conversation.handle.id, rowId, chatId, conversation.handle.isGroup,
+                         conversation.participants);
+        if (!waitFor(shown))
+            throw std::runtime_error("the conversation did not open");
+        window.nextFrame();
+        return clock.nsecsElapsed() / 1e9;
+    };
+
+    openAt(middle.at(1).rowid); // compiles the delegates once
+    std::vector<double> seconds;
+    for (int i = 0; i < kRuns; ++i)
+        seconds.push_back(openAt(middle.at(i % 2).rowid));
+    const double open = median(seconds);
+    std::printf("%-44s median %6.3f s  (budget %.2f s, ratio %.2f)  %lld messages\n",
+                "largest conversation opened at its middle", open, kOpenAtBudgetSeconds,
+                open / kOpenAtBudgetSeconds, static_cast<long long>(total));
+
+    // A fast flick: the list moves a third of the window per frame, paging as it goes.
+    const auto rowAt = [&](double y) {
+        int row = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, y));
+        return row;
+    };
+    const int firstRow = rowAt(list->property("contentY").toDouble());
+    std::vector<double> frames;
+    QElapsedTimer clock;
+    while (frames.size() < 100000) {
+        const double contentY = list->property("contentY").toDouble();
+        const int row = rowAt(contentY + list->height() - 1);
+        if (row >= 0 && row - firstRow >= kScrolledMessages)
+            break;
+        clock.start();
+        list->setProperty("contentY", contentY + list->height() / 3);
+        window.nextFrame();
+        frames.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    const double mean = std::accumulate(frames.cbegin(), frames.cend(), 0.0) / double(frames.size());
+    const double worst = *std::max_element(frames.cbegin(), frames.cend());
+    const auto over = std::count_if(frames.cbegin(), frames.cend(),
+                                    [](double frame) { return frame > kWorstFrameBudgetSeconds; });
+    std::printf("%-44s mean %6.1f ms (budget %.0f)  worst %6.1f ms (budget %.0f)  %zu frames, %td over %.0f ms, "
+                "95th percentile %.1f ms\n",
+                "scrolling through 5,000 messages", mean * 1e3, kMeanFrameBudgetSeconds * 1e3, worst * 1e3,
+                kWorstFrameBudgetSeconds * 1e3, frames.size(), over, kWorstFrameBudgetSeconds * 1e3,
+                percentile(frames, 95) * 1e3);
+
+    while (messages->count() < kPagedMessages && messages->hasMore()) {
+        bench::await(messages->loadMore());
+        window.nextFrame();
+    }
+    const double loaded = residentMegabytes();
+    std::printf("%-44s peak %6.0f MB  (budget %.0f MB, ratio %.2f)  in use %.0f MB, %d messages loaded\n",
+                "memory with the conversation paged through", peakMegabytes(), kPagedPeakBudgetMegabytes,
+                peakMegabytes() / kPagedPeakBudgetMegabytes, loaded, messages->count());
+
+    // Another conversation replaces the window.
+    const Conversation other = window.state.conversations()->conversations().constLast();
+    bench::await(messages->loadMessages(other.handle.id,
+                                        other.chatRowId ? QVariant(*other.chatRowId) : QVariant(),
+                                        other.handle.isGroup, other.participants));
+    waitFor(shown);
+    window.nextFrame();
+    window.view.engine()->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double closed = residentMegabytes();
+    malloc_trim(0); // what the heap keeps for reuse, given back
+    std::printf("%-44s in use %6.0f MB, %.0f MB once the free heap is returned  (was %.0f MB; %.0f MB "
+                "before it was opened)\n",
+                "memory after it is closed", closed, residentMegabytes(), loaded, before);
 }
 
 } // namespace
@@ -191,6 +367,7 @@ int main(int argc, char **argv)
         reportProcess(library, QStringLiteral("conversation"), "process start to newest conversation shown",
                       kFirstFrameBudgetSeconds);
         reportSearch(library);
+        reportConversation(library);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "ui_bench: %s\n", error.what());
         return 1;

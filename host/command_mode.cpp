@@ -20,6 +20,8 @@ bool isHelp(const char *argument)
 const char *const kHostUsage =
     "larkvault [CHAT_DB_OR_FOLDER]     open the window on a Messages library\n"
     "  --quit-after-first-frame        quit once the first frame is shown\n"
+    "  --open-conversation KEY         start with that conversation open\n"
+    "  --at-message ROWID              ... at that message, focused like a search hit\n"
     "larkvault --probe-vision FILE     print the text recognised in a picture or PDF\n"
     "larkvault --help                  this text\n"
     "\n";

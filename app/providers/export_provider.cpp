@@ -10,30 +10,18 @@
 
 #include <cmath>
 
-namespace {
-
-QString statusName(ExportResult::Status status)
-{
-    switch (status) {
-    case ExportResult::Status::saved:
-        return QStringLiteral("saved");
-    case ExportResult::Status::cancelled:
-        return QStringLiteral("cancelled");
-    case ExportResult::Status::refused:
-        return QStringLiteral("refused");
-    case ExportResult::Status::failed:
-        return QStringLiteral("failed");
-    }
-    return {};
-}
-
-} // namespace
-
 ExportProvider::ExportProvider(MessageListProvider *conversation, ExportJobSources sources,
                                DropSearchRange dropSearchRange, QObject *parent)
     : QObject(parent), m_conversation(conversation), m_sources(std::move(sources)),
       m_dropSearchRange(std::move(dropSearchRange))
 {
+    // Whether there is anything to export follows the conversation.
+    connect(conversation, &MessageListProvider::changed, this, &ExportProvider::changed);
+}
+
+bool ExportProvider::canExport() const
+{
+    return !isExporting() && m_conversation->count() > 0;
 }
 
 QVariant ExportProvider::exportPrompt(const QString &formatLabel) const
@@ -46,19 +34,17 @@ QVariant ExportProvider::exportPrompt(const QString &formatLabel) const
     return prompt ? QVariant(prompt->toMap()) : QVariant();
 }
 
-void ExportProvider::startExport(const QString &format, const QString &displayName, bool newestFirst,
-                                 bool whole)
+void ExportProvider::startExport(const QString &format, const QString &displayName, bool whole)
 {
     const std::optional<ExportFormat> parsed = ExportFormats::parse(format);
     if (!parsed) {
-        emit exportEnded(
-            outcomeMap(ExportResult::failed(QStringLiteral("There is no export format \"%1\".").arg(format),
-                                            QStringLiteral("UnknownFormat"))));
+        announce(ExportResult::failed(QStringLiteral("There is no export format \"%1\".").arg(format),
+                                      QStringLiteral("UnknownFormat")));
         return;
     }
-    const auto run = [this, format = *parsed, displayName, newestFirst] {
-        thenOn(exportConversation(format, displayName, newestFirst), this,
-               [this](const ExportResult &result) { emit exportEnded(outcomeMap(result)); });
+    const auto run = [this, format = *parsed, displayName] {
+        thenOn(exportConversation(format, displayName, m_conversation->newestFirst()), this,
+               [this](const ExportResult &result) { announce(result); });
     };
     // A request made while another export runs is refused; it drops no ranges.
     if (!whole || isExporting()) {
@@ -120,6 +106,12 @@ void ExportProvider::onExportProgress(int done, int total)
     emit changed();
 }
 
+void ExportProvider::announce(const ExportResult &result)
+{
+    m_outcome.show(result);
+    emit exportEnded(outcomeMap(result));
+}
+
 void ExportProvider::ended()
 {
     m_format.reset();
@@ -140,7 +132,7 @@ QString ExportProvider::exportStatusText() const
 
 QVariantMap ExportProvider::outcomeMap(const ExportResult &result)
 {
-    return {{QStringLiteral("status"), statusName(result.status)},
+    return {{QStringLiteral("status"), ExportOutcome::statusName(result.status)},
             {QStringLiteral("path"), result.path},
             {QStringLiteral("error"), result.error}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export_outcome.h"
 #include "services/export/export_job.h"
 
 #include <QFuture>
@@ -25,6 +26,9 @@ class ExportProvider : public QObject {
     Q_PROPERTY(QString exportFormat READ exportFormatText NOTIFY changed)
     Q_PROPERTY(QVariant exportProgress READ exportProgressValue NOTIFY changed)
     Q_PROPERTY(QString exportStatusText READ exportStatusText NOTIFY changed)
+    // The conversation has loaded messages and no export runs.
+    Q_PROPERTY(bool canExport READ canExport NOTIFY changed)
+    Q_PROPERTY(ExportOutcome *outcome READ outcome CONSTANT)
 public:
     // Drops the search's date-range filter, for "Export the whole conversation".
     using DropSearchRange = std::function<QFuture<void>()>;
@@ -36,10 +40,10 @@ public:
     // The prompt to show first ({title, body, offersWhole, proceedLabel, cancelLabel,
     // wholeLabel}), or null when none is needed.
     Q_INVOKABLE QVariant exportPrompt(const QString &formatLabel) const;
-    // Exports as "txt", "csv", "html" or "pdf"; with whole, the date ranges of the
-    // search and of the conversation are dropped first. Ends with exportEnded.
-    Q_INVOKABLE void startExport(const QString &format, const QString &displayName, bool newestFirst,
-                                 bool whole = false);
+    // Exports as "txt", "csv", "html" or "pdf", in the order the conversation is shown;
+    // with whole, the date ranges of the search and of the conversation are dropped
+    // first. Ends with exportEnded, and the outcome shows how it ended.
+    Q_INVOKABLE void startExport(const QString &format, const QString &displayName, bool whole = false);
     // One export of the open conversation as it is now; cancelled at once while
     // another runs.
     QFuture<ExportResult> exportConversation(ExportFormat format, const QString &displayName,
@@ -53,6 +57,8 @@ public:
     QVariant exportProgressValue() const { return m_progress ? QVariant(*m_progress) : QVariant(); }
     // "Preparing PDF export…" or "Building PDF export — 42%"; empty when idle.
     QString exportStatusText() const;
+    bool canExport() const;
+    ExportOutcome *outcome() { return &m_outcome; }
 
     // status ("saved", "cancelled", "refused" or "failed"), path, error.
     static QVariantMap outcomeMap(const ExportResult &result);
@@ -64,6 +70,7 @@ signals:
 
 private:
     ExportProgress progressRelay();
+    void announce(const ExportResult &result);
     void ended();
 
     MessageListProvider *m_conversation;
@@ -71,4 +78,5 @@ private:
     DropSearchRange m_dropSearchRange;
     std::optional<ExportFormat> m_format; // while an export runs
     std::optional<double> m_progress;
+    ExportOutcome m_outcome{this};
 };

@@ -1,5 +1,6 @@
 #include "export_save_dialog.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
@@ -32,7 +33,9 @@ QFuture<std::optional<QString>> ExportSaveDialog::ask(const QString &suggestedNa
     m_pending = std::make_unique<QPromise<std::optional<QString>>>();
     m_pending->start();
     m_suggestedName = suggestedName;
-    m_folder = folder.value_or(QString());
+    // Where the last export went, so a series of exports lands together.
+    const std::optional<QString> last = ExportLocation::lastExport();
+    m_folder = last ? QFileInfo(*last).absolutePath() : folder.value_or(QString());
     m_nameFilters.clear();
     for (const FileTypeGroup &group : groups) {
         QStringList patterns;
@@ -45,6 +48,16 @@ QFuture<std::optional<QString>> ExportSaveDialog::ask(const QString &suggestedNa
     emit changed();
     emit requested();
     return chosen;
+}
+
+QUrl ExportSaveDialog::folderUrl() const
+{
+    return m_folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_folder);
+}
+
+QUrl ExportSaveDialog::suggestedFileUrl() const
+{
+    return m_folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_folder + QLatin1Char('/') + m_suggestedName);
 }
 
 void ExportSaveDialog::accept(const QString &chosen)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -21,6 +22,9 @@ class ExportSaveDialog : public QObject {
     Q_PROPERTY(QString suggestedName READ suggestedName NOTIFY changed)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)
     Q_PROPERTY(QStringList nameFilters READ nameFilters NOTIFY changed)
+    // As the desktop's file dialog takes them: the folder and the suggested file in it.
+    Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY changed)
+    Q_PROPERTY(QUrl suggestedFileUrl READ suggestedFileUrl NOTIFY changed)
 public:
     using QObject::QObject;
     ~ExportSaveDialog() override;
@@ -38,6 +42,8 @@ public:
     const QString &suggestedName() const { return m_suggestedName; }
     const QString &folder() const { return m_folder; }
     const QStringList &nameFilters() const { return m_nameFilters; }
+    QUrl folderUrl() const;
+    QUrl suggestedFileUrl() const;
 
 signals:
     void changed();

@@ -1,5 +1,8 @@
 #include "message_list_model.h"
 
+#include "providers/attachment_actions.h"
+#include "providers/bubble_roles.h"
+#include "models/locale_dates.h"
 #include "services/platform/image_utils.h"
 
 #include <algorithm>
@@ -60,6 +63,18 @@ qsizetype MessageListModel::rowOf(std::optional<qint64> rowId) const
     const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
                                     [&](const Message &message) { return message.rowid == *rowId; });
     return found == m_rows.cend() ? -1 : found - m_rows.cbegin();
+}
+
+int MessageListModel::rowFor(const QVariant &rowId) const
+{
+    bool ok = false;
+    const qint64 id = rowId.toLongLong(&ok);
+    return rowId.isNull() || !ok ? -1 : int(rowOf(id));
+}
+
+QVariant MessageListModel::rowIdAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? QVariant(m_rows.at(row).rowid) : QVariant();
 }
 
 void MessageListModel::changedRow(qsizetype row)
@@ -124,6 +139,15 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return m_focusRowId == message.rowid;
     case StartsDayRole:
         return startsDay(index.row());
+    case SenderLabelRole:
+    case ContentRole:
+    case PictureSourceRole:
+    case FileLabelRole:
+    case FileIconRole:
+    case RichTextRole:
+    case TextRunsRole:
+    case TimeTextRole:
+        return bubbleData(message, role);
     default:
         return {};
     }
@@ -146,5 +170,62 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
             {IsUnsentRole, "isUnsent"},
             {SharedLinkUrlRole, "sharedLinkUrl"},
             {IsFocusedRole, "isFocused"},
-            {StartsDayRole, "startsDay"}};
+            {StartsDayRole, "startsDay"},
+            {SenderLabelRole, "senderLabel"},
+            {ContentRole, "content"},
+            {PictureSourceRole, "pictureSource"},
+            {FileLabelRole, "fileLabel"},
+            {FileIconRole, "fileIcon"},
+            {RichTextRole, "richText"},
+            {TextRunsRole, "textRuns"},
+            {TimeTextRole, "timeText"}};
+}
+
+void MessageListModel::setHighlightQuery(const std::optional<QString> &query)
+{
+    if (query == m_highlightQuery)
+        return;
+    m_highlightQuery = query;
+    changedRow(rowOf(m_focusRowId));
+}
+
+QVariant MessageListModel::bubbleData(const Message &message, int role) const
+{
+    const bool focused = m_focusRowId == message.rowid;
+    switch (role) {
+    case SenderLabelRole:
+        return BubbleRoles::senderLabel(message);
+    case ContentRole:
+        switch (BubbleRoles::contentOf(message)) {
+        case BubbleRoles::Content::picture:
+            return QStringLiteral("picture");
+        case BubbleRoles::Content::sharedLink:
+            return QStringLiteral("link");
+        case BubbleRoles::Content::file:
+            return QStringLiteral("file");
+        case BubbleRoles::Content::none:
+            break;
+        }
+        return QString();
+    case PictureSourceRole:
+        return ImageUtils::isImagePath(message.attachmentPath)
+                   ? AttachmentActions::imageSource(*message.attachmentPath)
+                   : QString();
+    case FileLabelRole:
+        return BubbleRoles::fileLabel(message);
+    case FileIconRole:
+        return BubbleRoles::fileIcon(BubbleRoles::fileLabel(message));
+    case RichTextRole:
+        return BubbleRoles::richText(message, focused, m_highlightQuery);
+    case TextRunsRole: {
+        QVariantList runs;
+        for (const TextRun &run : BubbleRoles::textRuns(message, focused, m_highlightQuery))
+            runs.append(QVariantMap{{QStringLiteral("text"), run.text}, {QStringLiteral("marked"), run.highlighted}});
+        return runs;
+    }
+    case TimeTextRole:
+        return LocaleDates::formatSkeleton(message.date, QStringLiteral("jm"));
+    default:
+        return {};
+    }
 }

@@ -33,6 +33,15 @@ public:
         SharedLinkUrlRole,
         IsFocusedRole,
         StartsDayRole, // the first row of its local day in display order
+        // Bubble contents
+        SenderLabelRole,   // "Me", a group sender's name, or empty for the conversation's name
+        ContentRole,       // "picture", "link", "file" or empty
+        PictureSourceRole, // image source of a picture attachment
+        FileLabelRole,
+        FileIconRole,  // freedesktop icon name
+        RichTextRole,  // the text with links and marks, or "[no content]"; empty when none
+        TextRunsRole,  // [{text, marked}]
+        TimeTextRole,  // hour and minute
     };
     Q_ENUM(Role)
 
@@ -40,6 +49,13 @@ public:
 
     // Messages oldest first, as the holder keeps them.
     void update(const QList<Message> &messages, bool newestFirst, std::optional<qint64> focusRowId);
+    // The search text marked in the focused bubble.
+    void setHighlightQuery(const std::optional<QString> &query);
+
+    // The row showing a message (a row id, or null); -1 when none does.
+    Q_INVOKABLE int rowFor(const QVariant &rowId) const;
+    // The message row id shown at a row; null outside the rows.
+    Q_INVOKABLE QVariant rowIdAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -49,8 +65,10 @@ private:
     bool startsDay(qsizetype row) const;
     qsizetype rowOf(std::optional<qint64> rowId) const;
     void changedRow(qsizetype row);
+    QVariant bubbleData(const Message &message, int role) const;
 
     QList<Message> m_rows; // display order
     bool m_newestFirst = true;
     std::optional<qint64> m_focusRowId;
+    std::optional<QString> m_highlightQuery;
 };

@@ -1,5 +1,6 @@
 #include "message_list_provider.h"
 
+#include "header_subtitle.h"
 #include "models/exhibit_identity.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/library/contact_lookup_service.h"
@@ -23,7 +24,7 @@ std::optional<QDate> dateOf(const QVariant &value)
     return value.isValid() && !value.isNull() && date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-std::optional<qint64> chatIdOf(const QVariant &value)
+std::optional<qint64> idOf(const QVariant &value)
 {
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
@@ -63,6 +64,7 @@ QFuture<QList<Message>> MessageListProvider::fetch(int offset, int limit) const
 
 void MessageListProvider::publish()
 {
+    m_model.setHighlightQuery(m_highlightQuery);
     m_model.update(m_messages, m_newestFirst, m_focusRowId);
     emit changed();
 }
@@ -119,7 +121,7 @@ void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int
 QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,
                                                 const QStringList &participantHandles)
 {
-    return load({handleId, chatIdOf(chatId), isGroup, participantHandles});
+    return load({handleId, idOf(chatId), isGroup, participantHandles});
 }
 
 QFuture<void> MessageListProvider::load(const OpenConversation &conversation)
@@ -141,15 +143,15 @@ QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messag
     const std::optional<QString> highlight = highlightQuery.isValid() && !highlightQuery.isNull()
                                                  ? std::optional<QString>(highlightQuery.toString())
                                                  : std::nullopt;
-    return open({handleId, chatIdOf(chatId), isGroup, participantHandles}, messageRowId, highlight);
+    return open({handleId, idOf(chatId), isGroup, participantHandles}, messageRowId, highlight);
 }
 
 QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qint64 messageRowId,
-                                        const std::optional<QString> &highlightQuery)
+                                        const std::optional<QString> &highlightQuery, bool focus)
 {
     const quint64 generation = beginReplacing();
     emit changed();
-    const auto positioned = [this, conversation, messageRowId, highlightQuery,
+    const auto positioned = [this, conversation, messageRowId, highlightQuery, focus,
                              generation](const Settled<std::optional<qint64>> &position) {
         if (generation != m_generation)
             return QFuture<void>(QtFuture::makeReadyFuture());
@@ -172,7 +174,7 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
             });
         }
         replaceWindow(conversation);
-        m_focusRowId = messageRowId;
+        m_focusRowId = focus ? std::optional<qint64>(messageRowId) : std::nullopt;
         m_scrollTargetRowId = messageRowId;
         m_highlightQuery = highlightQuery;
         const int start = std::max<int>(int(**position.value) - kAheadOfTarget, 0);
@@ -247,7 +249,7 @@ QFuture<void> MessageListProvider::loadNewer()
     return finished;
 }
 
-void MessageListProvider::setNewestFirst(bool newestFirst)
+void MessageListProvider::setNewestFirst(bool newestFirst, const QVariant &keepRowId)
 {
     if (newestFirst == m_newestFirst)
         return;
@@ -256,9 +258,12 @@ void MessageListProvider::setNewestFirst(bool newestFirst)
         emit changed();
         return;
     }
-    // The focused message stays centred, now counted from the other end.
+    // The centred message stays centred, now counted from the other end.
+    const std::optional<qint64> keep = idOf(keepRowId);
     if (m_focusRowId)
         open(*m_conversation, *m_focusRowId, m_highlightQuery);
+    else if (keep)
+        open(*m_conversation, *keep, std::nullopt, false);
     else
         load(*m_conversation);
 }
@@ -309,6 +314,12 @@ QStringList MessageListProvider::participants() const
     for (const auto &[handle, name] : participantIdentities())
         formatted.append(ExhibitIdentity::format(name, handle));
     return formatted;
+}
+
+QString MessageListProvider::headerSubtitle(const QString &displayName) const
+{
+    return HeaderSubtitle::text(displayName, handleIdText(), m_hasMore, isGroup(), count(),
+                                participantIdentities());
 }
 
 QVariant MessageListProvider::chatIdValue() const

@@ -66,7 +66,9 @@ public:
     // while the window is being replaced they do nothing.
     Q_INVOKABLE QFuture<void> loadMore();
     Q_INVOKABLE QFuture<void> loadNewer();
-    Q_INVOKABLE void setNewestFirst(bool newestFirst);
+    // The focused message stays centred; without one, keepRowId (a message of the window,
+    // or null) is centred instead, so the list keeps its place.
+    Q_INVOKABLE void setNewestFirst(bool newestFirst, const QVariant &keepRowId = {});
     // Dates (QDate) or null; whole days.
     Q_INVOKABLE QFuture<void> setDateRange(const QVariant &from, const QVariant &to);
     Q_INVOKABLE QFuture<void> clearDateRange();
@@ -80,6 +82,8 @@ public:
     QList<QPair<QString, QString>> participantIdentities() const;
     // The identities of the participants, as exports list them.
     Q_INVOKABLE QStringList participants() const;
+    // The header's line under the conversation's name.
+    Q_INVOKABLE QString headerSubtitle(const QString &displayName) const;
 
     MessageListModel *model() { return &m_model; }
     const QList<Message> &messages() const { return m_messages; }
@@ -130,8 +134,9 @@ private:
     ConversationRange rangeFor(const OpenConversation &conversation) const;
     QFuture<QList<Message>> fetch(int offset, int limit) const;
     QFuture<void> load(const OpenConversation &conversation);
+    // focus: the message becomes the focused one; else it is only centred.
     QFuture<void> open(const OpenConversation &conversation, qint64 messageRowId,
-                       const std::optional<QString> &highlightQuery);
+                       const std::optional<QString> &highlightQuery, bool focus = true);
     quint64 beginReplacing();
     void replaceWindow(const OpenConversation &conversation);
     void replaceAtAnchor(const OpenConversation &conversation);

@@ -89,6 +89,9 @@ Item {
             Layout.fillHeight: true
             conversations: home.appState.conversations
             messages: home.appState.messages
+            exports: home.appState.exports
+            search: home.appState.search
+            attachmentIndex: home.appState.attachmentIndex
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/app_state.h"
 
+#include "providers/attachment_image_provider.h"
 #include "services/export/export_location.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/image_utils.h"
@@ -41,6 +42,7 @@ AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
         m_holders->attachmentIndex->dispose();
         removeTemporaryFiles();
     });
+    m_attachmentActions.setTools({.open = {}, .reveal = {}, .save = m_saveDialog.asker(), .thumbnail = {}});
     buildHolders();
 }
 
@@ -58,6 +60,8 @@ AppState::~AppState()
 void AppState::serveTo(QQmlEngine *engine)
 {
     engine->setProperty(kServedState, QVariant::fromValue<QObject *>(this));
+    if (!engine->imageProvider(QLatin1String(AttachmentImageProvider::kId)))
+        engine->addImageProvider(QLatin1String(AttachmentImageProvider::kId), new AttachmentImageProvider);
     m_servedEngine = engine;
 }
 
@@ -132,6 +136,8 @@ ConversationListProvider *AppState::conversations()
 {
     if (!m_holders->conversations) {
         m_holders->conversations = new ConversationListProvider(m_holders->library, m_contacts, m_holders);
+        connect(m_holders->conversations, &ConversationListProvider::changed, this,
+                &AppState::followOpenConversation);
         if (m_databaseOpened)
             m_holders->conversations->loadConversations();
     }
@@ -140,9 +146,24 @@ ConversationListProvider *AppState::conversations()
 
 MessageListProvider *AppState::messages()
 {
-    if (!m_holders->messages)
+    if (!m_holders->messages) {
         m_holders->messages = new MessageListProvider(m_holders->library, m_contacts, m_holders);
+        connect(m_holders->messages, &MessageListProvider::changed, this, &AppState::followOpenConversation);
+    }
     return m_holders->messages;
+}
+
+void AppState::followOpenConversation()
+{
+    const QVariantMap open = conversations()->conversation(messages()->handleIdText());
+    if (open.isEmpty()) {
+        m_handOff.follow(std::nullopt);
+        return;
+    }
+    m_handOff.follow(Handle{.id = open.value(QStringLiteral("handleId")).toString(),
+                            .service = open.value(QStringLiteral("service")).toString(),
+                            .displayName = std::nullopt,
+                            .isGroup = open.value(QStringLiteral("isGroup")).toBool()});
 }
 
 ExportProvider *AppState::exports()

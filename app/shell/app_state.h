@@ -3,7 +3,9 @@
 #include "providers/attachment_index_provider.h"
 #include "providers/conversation_list_provider.h"
 #include "providers/export_provider.h"
+#include "providers/attachment_actions.h"
 #include "providers/export_save_dialog.h"
+#include "providers/hand_off.h"
 #include "providers/message_list_provider.h"
 #include "providers/search_provider.h"
 #include "services/library/database_service.h"
@@ -47,6 +49,8 @@ class AppState : public QObject {
     Q_PROPERTY(FindMenuAction *findMenu READ findMenu CONSTANT)
     Q_PROPERTY(RecentExportsMenu *recentExports READ recentExports CONSTANT)
     Q_PROPERTY(ExportSaveDialog *saveDialog READ saveDialog CONSTANT)
+    Q_PROPERTY(HandOff *handOff READ handOff CONSTANT)
+    Q_PROPERTY(AttachmentActions *attachmentActions READ attachmentActions CONSTANT)
 public:
     // Makes the attachment index holder for a database, started or not.
     using AttachmentIndexing = std::function<AttachmentIndexProvider *(const DatabaseService &, bool start)>;
@@ -87,6 +91,8 @@ public:
     FindMenuAction *findMenu() { return &m_findMenu; }
     RecentExportsMenu *recentExports() { return &m_recentExports; }
     ExportSaveDialog *saveDialog() { return &m_saveDialog; }
+    HandOff *handOff() { return &m_handOff; }
+    AttachmentActions *attachmentActions() { return &m_attachmentActions; }
 
     // Languages the application offers, English first (the fallback).
     static QStringList supportedLanguages();
@@ -108,6 +114,8 @@ private:
     // Switches to the database when it opens, else records and signals why not.
     void openOrExplain(const DatabaseService &database);
     void removeTemporaryFiles();
+    // The reply command follows the conversation that is open.
+    void followOpenConversation();
 
     DatabaseService m_database;
     bool m_databaseOpened;
@@ -122,6 +130,8 @@ private:
     FindMenuAction m_findMenu{nullptr};
     RecentExportsMenu m_recentExports;
     ExportSaveDialog m_saveDialog;
+    HandOff m_handOff{nullptr};
+    AttachmentActions m_attachmentActions{nullptr};
     Holders *m_holders = nullptr; // a child of this state
     QPointer<QQmlEngine> m_servedEngine;
     bool m_cleanedUp = false;

@@ -7,7 +7,26 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+constexpr qint64 kPictureWaitMs = 5000;
+
+// A picture still being decoded (Image.Loading) in a shown part of the item; the image
+// itself may be hidden behind its loading box until it is ready.
+bool pictureLoading(const QQuickItem *item)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem *child) {
+        if (child->inherits("QQuickImageBase") && child->property("status").toInt() == 2)
+            return true;
+        return child->isVisible() && pictureLoading(child);
+    });
+}
+
+} // namespace
 
 HeadlessCapture::Request HeadlessCapture::Request::fromProcess()
 {
@@ -21,14 +40,22 @@ HeadlessCapture::HeadlessCapture(QQuickWindow *window, Request request)
 {
     // The swap may be reported from the render thread; the capture runs on this one.
     connect(window, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_armed && !m_taken && m_window->contentItem() && !m_window->contentItem()->childItems().isEmpty())
-            capture();
+        if (!m_armed || m_taken || !m_window->contentItem() || m_window->contentItem()->childItems().isEmpty())
+            return;
+        // Pictures are decoded off this thread and arrive a few frames later: a capture
+        // waits for them (for a few seconds at most) rather than show their loading boxes.
+        if (pictureLoading(m_window->contentItem()) && m_sinceArmed.elapsed() < kPictureWaitMs) {
+            m_window->update();
+            return;
+        }
+        capture();
     });
 }
 
 void HeadlessCapture::arm()
 {
     m_armed = true;
+    m_sinceArmed.start();
     m_window->update();
 }
 

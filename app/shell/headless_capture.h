@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -32,4 +33,5 @@ private:
     Request m_request;
     bool m_armed = false;
     bool m_taken = false;
+    QElapsedTimer m_sinceArmed;
 };

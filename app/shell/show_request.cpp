@@ -3,6 +3,7 @@
 #include "shell/app_state.h"
 #include "shell/ui_keys.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -78,6 +79,56 @@ void searchIndexed(AppState *state, QQuickView *view, const ShowRequest &request
     });
 }
 
+// Exports the newest conversation into HOME/Documents (HOME, not the account's home the
+// save dialog would open in, so a screenshot run writes only into its own folder);
+// reached once the export has come far enough to be seen.
+void exportNewest(AppState *state, const QString &format, const std::function<void()> &reached)
+{
+    openNewestConversation(state, [state, format, reached] {
+        ExportSaveDialog *dialog = state->saveDialog();
+        once(
+            dialog, &ExportSaveDialog::requested, [dialog] { return dialog->isOpen(); },
+            [dialog] {
+                const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+                QDir().mkpath(documents);
+                dialog->accept(documents + QLatin1Char('/') + dialog->suggestedName());
+            });
+        ExportProvider *exports = state->exports();
+        exports->startExport(format, state->conversations()->displayName(state->messages()->handleIdText()));
+        if (format == QLatin1String("pdf"))
+            once(
+                exports, &ExportProvider::changed,
+                [exports] { return !exports->isExporting() || exports->exportProgress().value_or(0) >= 0.3; },
+                reached);
+        else
+            once(
+                exports->outcome(), &ExportOutcome::changed,
+                [exports] { return !exports->outcome()->kind().isEmpty(); }, reached);
+    });
+}
+
+// Over the newest conversation, once the panel has drawn the file's picture (or said
+// that it has none).
+void preview(AppState *state, QQuickView *view, const QString &path, const std::function<void()> &reached)
+{
+    openNewestConversation(state, [state, view, path, reached] {
+        AttachmentActions *actions = state->attachmentActions();
+        actions->preview(path);
+        once(
+            view, &QQuickWindow::frameSwapped,
+            [view, actions] {
+                if (actions->previewPath().isEmpty() || actions->previewLoading())
+                    return !actions->previewLoading();
+                if (actions->previewSource().isEmpty())
+                    return true;
+                const QObject *picture = keyed(view, UiKeys::previewImage);
+                const int status = picture ? picture->property("status").toInt() : 0;
+                return status == 1 /* Ready */ || status == 3 /* Error */;
+            },
+            reached);
+    });
+}
+
 } // namespace
 
 std::optional<ShowRequest> ShowRequest::parse(const QString &text)
@@ -86,11 +137,16 @@ std::optional<ShowRequest> ShowRequest::parse(const QString &text)
                                                       {"conversation", Kind::Conversation},
                                                       {"date-popover", Kind::DatePopover},
                                                       {"problem-report", Kind::ProblemReport},
-                                                      {"about", Kind::About}};
+                                                      {"about", Kind::About},
+                                                      {"export-progress", Kind::ExportProgress},
+                                                      {"export-result", Kind::ExportResult}};
     for (const auto &[name, kind] : plain) {
         if (text == name)
             return ShowRequest{kind, {}, {}};
     }
+    const QLatin1StringView previewPrefix("preview:");
+    if (text.startsWith(previewPrefix) && text.size() > previewPrefix.size())
+        return ShowRequest{Kind::Preview, text.mid(previewPrefix.size()), {}};
     const QLatin1StringView searchPrefix("search:");
     if (!text.startsWith(searchPrefix))
         return std::nullopt;
@@ -133,6 +189,15 @@ void ShowRequest::bringTo(AppState *state, QQuickView *view, std::function<void(
     case Kind::About:
         QMetaObject::invokeMethod(view->rootObject(), "showAbout");
         reached();
+        return;
+    case Kind::ExportProgress:
+        exportNewest(state, QStringLiteral("pdf"), reached);
+        return;
+    case Kind::ExportResult:
+        exportNewest(state, QStringLiteral("txt"), reached);
+        return;
+    case Kind::Preview:
+        preview(state, view, query, reached);
         return;
     }
 }

@@ -11,12 +11,15 @@ class QQuickView;
 // LVT_SHOW: a state to bring the window to before a headless run captures it, for
 // screenshots. "conversation" (the newest one open), "search:QUERY" (typed into the
 // search field once the attachments have been read; "search:from:HANDLE QUERY" adds
-// that person as a filter), "date-popover", "problem-report", "about".
+// that person as a filter), "date-popover", "problem-report", "about";
+// "export-progress" (the newest conversation being exported as PDF into
+// HOME/Documents), "export-result" (its TXT export saved there), "preview:PATH" (the
+// newest conversation open and that file in the preview panel).
 struct ShowRequest {
-    enum class Kind { Home, Conversation, Search, DatePopover, ProblemReport, About };
+    enum class Kind { Home, Conversation, Search, DatePopover, ProblemReport, About, ExportProgress, ExportResult, Preview };
 
     Kind kind = Kind::Home;
-    QString query;      // Search
+    QString query;      // Search; the file's path for Preview
     QString fromHandle; // Search, may be empty
 
     // Absent for text that names no state.

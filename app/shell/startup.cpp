@@ -2,6 +2,7 @@
 
 #include "services/platform/app_info.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "shell/open_conversation_request.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,14 +12,19 @@ Startup::Inputs Startup::inputsFromProcess()
     Inputs inputs;
     inputs.demoDb = qEnvironmentVariable("LVT_DEMO_DB");
     inputs.sandboxed = qEnvironmentVariableIsSet("APP_SANDBOX_CONTAINER_ID");
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QLatin1Char('-'))) {
-            inputs.argumentPath = arguments[i];
-            break;
-        }
-    }
+    inputs.argumentPath = argumentPath(QCoreApplication::arguments());
     return inputs;
+}
+
+std::optional<QString> Startup::argumentPath(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (OpenConversationRequest::takesValue(arguments[i]))
+            ++i; // its value is no path
+        else if (!arguments[i].startsWith(QLatin1Char('-')))
+            return arguments[i];
+    }
+    return std::nullopt;
 }
 
 QString Startup::databaseFileFor(const QString &path)

@@ -27,6 +27,8 @@ public:
     };
 
     static Inputs inputsFromProcess();
+    // The first argument that is neither an option nor an option's value.
+    static std::optional<QString> argumentPath(const QStringList &arguments);
 
     // Completes on the UI thread once the database has been chosen and tried; the
     // granted Messages folder is asked of folders.

@@ -99,7 +99,50 @@
     X(searchPersonPickerEmpty, "search-person-picker-empty") \
     X(searchResults, "search-results") \
     X(searchProgress, "search-progress") \
-    X(attachmentIndexFile, "attachment-index-file")
+    X(attachmentIndexFile, "attachment-index-file") \
+    /* Exports from the window: prompt, outcome notice and dialogs */ \
+    X(exportPromptDialog, "export-prompt-dialog") \
+    X(exportCancelledNotice, "export-cancelled-notice") \
+    X(exportNoticeCloseButton, "export-notice-close-button") \
+    X(exportResultDialog, "export-result-dialog") \
+    X(exportResultPath, "export-result-path") \
+    X(exportResultDigest, "export-result-digest") \
+    X(exportResultOpenButton, "export-result-open-button") \
+    X(exportResultShowInFolderButton, "export-result-show-in-folder-button") \
+    X(exportResultCloseButton, "export-result-close-button") \
+    X(exportRefusedDialog, "export-refused-dialog") \
+    X(exportFailedDialog, "export-failed-dialog") \
+    X(exportProblemText, "export-problem-text") \
+    X(exportProblemOkButton, "export-problem-ok-button") \
+    /* Chat bubble, attachment actions, preview, hand-off */ \
+    X(bubbleText, "bubble-text") \
+    X(bubblePicture, "bubble-picture") \
+    X(bubblePictureLoading, "bubble-picture-loading") \
+    X(bubbleFileRow, "bubble-file-row") \
+    X(bubbleLink, "bubble-link") \
+    X(bubbleTime, "bubble-time") \
+    X(bubbleEdited, "bubble-edited") \
+    X(bubbleUnsent, "bubble-unsent") \
+    X(textMenuCopy, "text-menu-copy") \
+    X(textMenuSelectAll, "text-menu-select-all") \
+    X(textMenuReply, "text-menu-reply") \
+    X(attachmentMenuOpen, "attachment-menu-open") \
+    X(attachmentMenuPreview, "attachment-menu-preview") \
+    X(attachmentMenuSave, "attachment-menu-save") \
+    X(attachmentMenuReveal, "attachment-menu-reveal") \
+    X(replyInMessagesDialog, "reply-in-messages-dialog") \
+    X(attachmentNotice, "attachment-notice") \
+    X(attachmentNoticeAction, "attachment-notice-action") \
+    X(attachmentNoticeClose, "attachment-notice-close") \
+    X(previewWindow, "preview-window") \
+    X(previewTitle, "preview-title") \
+    X(previewClose, "preview-close") \
+    X(previewImage, "preview-image") \
+    X(previewNone, "preview-none") \
+    X(previewSave, "preview-save") \
+    X(previewReveal, "preview-reveal") \
+    X(previewOpen, "preview-open") \
+    X(previewGrip, "preview-grip")
 
 // Keys built from a value: (function name, prefix the value follows).
 #define LARKVAULT_VALUE_UI_KEY_PREFIXES(X) \

@@ -112,4 +112,62 @@ QtObject {
     readonly property color unsentText: dark ? "#636366" : "#c7c7cc"
     readonly property color bubbleBorder: dark ? "#48484a" : "#e0e0e0"
     readonly property color faintText: dark ? "#8e8e93" : "#aeaeb2"
+
+    // Exports: the format buttons, the progress banner, the outcome notice and dialogs
+    readonly property color exportCsv: "#1b7f4b"
+    readonly property color exportHtml: "#c2610a"
+    readonly property color exportPdf: "#b3261e"
+    readonly property color exportTxt: "#2a5db0"
+    readonly property real exportButtonTint: 0.12
+    readonly property color exportBanner: primaryContainer
+    readonly property color exportBannerText: dark ? "#d6e8ff" : "#0d3c73"
+    readonly property color exportNotice: dark ? "#3a3a3c" : "#323232"
+    readonly property color exportNoticeText: "#ffffff"
+    readonly property int exportButtonHeight: 28
+    readonly property int exportBannerHeight: 36
+    readonly property int exportProgressWidth: 160
+    readonly property int exportNoticeWidth: 360
+    readonly property int exportDialogWidth: 520
+    readonly property int exportDialogButtonWidth: 88
+
+    // Chat bubble, attachment notice, preview panel
+    readonly property color focusBorder: "#ffb300"
+    readonly property int focusBorderWidth: 3
+    readonly property int bubbleRadius: 16
+    readonly property int bubbleTailRadius: 4
+    readonly property real bubbleWidthShare: 0.55
+    readonly property int bubblePadding: 12
+    readonly property int bubbleFont: 14
+    readonly property int unsentFont: 13
+    readonly property real unsentBorderWidth: 0.5
+    readonly property color editedText: dark ? "#636366" : "#c7c7cc"
+    readonly property color senderOwnText: sentBubble
+    readonly property int pictureMaxHeight: 200
+    readonly property int pictureRadius: 8
+    readonly property int pictureLoadingHeight: 100
+    readonly property int pictureLoadingMinWidth: 160
+    readonly property color pictureLoadingBox: dark ? "#2c2c2e" : "#e5e5ea"
+    readonly property color noticeBox: dark ? "#2c2c2e" : "#323236"
+    readonly property color noticeText: "#ffffff"
+    readonly property color noticeAction: "#8ab4ff"
+    readonly property int noticeMaxWidth: 560
+    readonly property color previewDim: Qt.rgba(0, 0, 0, 0.25)
+    readonly property color previewShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color previewGrip: "#8e8e93"
+    readonly property int previewTitleHeight: 40
+    readonly property int previewShadowSize: 18
+    readonly property int previewGripSize: 20
+    readonly property real previewGripStroke: 1.4
+    readonly property int replyDialogTextWidth: 420
+
+    // Message list and match bar
+    readonly property color matchBarBackground: dark ? "#2a2a2c" : "#f2f2f7"
+    readonly property color targetMissingStrip: dark ? "#4a3b12" : "#fff3cd"
+    readonly property color targetMissingText: dark ? "#ffe08a" : "#6b4e00"
+    readonly property int pagingRingSize: 24
+    readonly property int pagingRingSpace: 40
+    readonly property int chatAvatarSize: 36
+    readonly property int chatTitleFont: 16
+    readonly property int placeholderWidth: 420
+    readonly property int placeholderIconSize: 64
 }

@@ -12,6 +12,7 @@ using embedding::EncodableValue;
 namespace {
 
 constexpr double kDefaultDpi = 200;
+constexpr double kThumbnailSide = 1400;
 
 // A page index taken as an integer; what no integer can hold counts as out of range.
 std::int64_t pageIndex(const EncodableValue &value)
@@ -80,6 +81,9 @@ void VisionChannel::handle(const embedding::MethodCall &call,
         };
     } else if (call.method == QLatin1String("pdfText")) {
         work = [path = *path] { return VisionOperations::readPdfText(path); };
+    } else if (call.method == QLatin1String("pdfThumbnail")) {
+        const int maxSide = int(numberArgument(arguments, "maxSide").value_or(kThumbnailSide));
+        work = [path = *path, maxSide] { return VisionOperations::pdfThumbnail(path, maxSide); };
     } else if (call.method == QLatin1String("recognizePdfPages")) {
         const double dpi = numberArgument(arguments, "dpi").value_or(kDefaultDpi);
         work = [path = *path, dpi, pages = pageList(arguments), closing = &closing_] {

@@ -3,6 +3,9 @@
 #include "pdf_pages.h"
 #include "picture_file.h"
 
+#include <QBuffer>
+
+#include <algorithm>
 #include <poppler-qt6.h>
 
 using embedding::EncodableList;
@@ -83,6 +86,26 @@ EncodableValue readPdfText(const QString &path)
     for (const QString &page : text->pages)
         pages.emplace_back(page);
     return EncodableMap{{"locked", text->locked}, {"pages", std::move(pages)}};
+}
+
+EncodableValue pdfThumbnail(const QString &path, int maxSide)
+{
+    const auto document = PdfPages::open(path);
+    if (!document || document->isLocked() || document->numPages() < 1 || maxSide < 1)
+        return {};
+    const auto page = document->page(0);
+    if (!page)
+        return {};
+    const QSizeF box = page->pageSizeF(); // in points, 72 to the inch
+    const double longer = std::max(box.width(), box.height());
+    if (!(longer > 0))
+        return {};
+    const auto image = PdfPages::render(*page, 72.0 * maxSide / longer);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!image || !buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG"))
+        return {};
+    return EncodableMap{{"png", png}};
 }
 
 EncodableValue recognizePdfPages(const QString &path, double dpi,

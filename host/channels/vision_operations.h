@@ -18,6 +18,10 @@ embedding::EncodableValue recognizeImageFile(const QString &path, TextRecognizer
 
 embedding::EncodableValue readPdfText(const QString &path);
 
+// The first page drawn to fit maxSide pixels on its longer side, as PNG bytes under
+// "png"; null for a file that is not a readable, unlocked PDF.
+embedding::EncodableValue pdfThumbnail(const QString &path, int maxSide);
+
 // pages: indexes in the order wanted (out-of-range ones are left out); nothing
 // means every page. Once stop is set no further page is started and the answer
 // is null.

@@ -250,6 +250,34 @@ TEST_F(PdfVisionTest, ALockedPdfGivesLockedAndNoPages)
     EXPECT_EQ(result.value, (EncodableValue(EncodableMap{{"locked", true}, {"pages", EncodableList{}}})));
 }
 
+// The preview's picture of a PDF: its first page within the asked size, nothing for a
+// locked one or a file that is no PDF.
+TEST_F(PdfVisionTest, ThumbnailIsTheFirstPageWithinTheSize)
+{
+    const MethodResult result = call(kVision, QStringLiteral("pdfThumbnail"),
+                                     EncodableMap{{"path", threePages}, {"maxSide", 300}});
+    ASSERT_TRUE(result.successValue());
+    const auto *png = result.value.find("png");
+    ASSERT_TRUE(png && png->getIf<QByteArray>());
+    const QImage page = QImage::fromData(*png->getIf<QByteArray>(), "PNG");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.height(), 300, 1) << "a letter page is taller than wide";
+    EXPECT_NEAR(page.width(), 300 * 8.5 / 11, 1);
+
+    const QString locked = path(QStringLiteral("locked.pdf"));
+    ASSERT_TRUE(lockPdf(threePages, locked));
+    const QString text = path(QStringLiteral("notes.pdf"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, not a PDF");
+    notes.close();
+    for (const QString &file : {locked, text}) {
+        const MethodResult none = call(kVision, QStringLiteral("pdfThumbnail"), EncodableMap{{"path", file}});
+        EXPECT_TRUE(none.isSuccess()) << file.toStdString();
+        EXPECT_TRUE(none.value.isNull()) << file.toStdString();
+    }
+}
+
 TEST_F(PdfVisionTest, OutOfRangePagesAreDroppedAndRepeatsKept)
 {
     const MethodResult result = call(kVision, QStringLiteral("recognizePdfPages"),

@@ -16,7 +16,7 @@ bool writeImage(const QImage &image, const QString &path, const char *format, in
     return writer.write(image);
 }
 
-bool writeHeic(const QImage &image, const QString &path, int quality)
+bool writeHeic(const QImage &image, const QString &path, int quality, const HeicStorage &storage)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
@@ -42,7 +42,18 @@ bool writeHeic(const QImage &image, const QString &path, int quality)
     heif_encoder_set_lossy_quality(rawEncoder, quality);
     // The fastest preset is several times quicker and still sharp enough for text.
     heif_encoder_set_parameter_string(rawEncoder, "preset", "ultrafast");
-    if (heif_context_encode_image(context.get(), raw, rawEncoder, nullptr, nullptr).code != heif_error_Ok)
+    std::unique_ptr<heif_encoding_options, decltype(&heif_encoding_options_free)> options(
+        heif_encoding_options_alloc(), heif_encoding_options_free);
+    options->image_orientation = heif_orientation(storage.orientation);
+    std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> nclx(
+        heif_nclx_color_profile_alloc(), heif_nclx_color_profile_free);
+    if (storage.matrixLabel) {
+        nclx->matrix_coefficients = heif_matrix_coefficients(*storage.matrixLabel);
+        heif_image_set_nclx_color_profile(raw, nclx.get());
+        options->output_nclx_profile = nclx.get();
+        options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    }
+    if (heif_context_encode_image(context.get(), raw, rawEncoder, options.get(), nullptr).code != heif_error_Ok)
         return false;
     return heif_context_write_to_file(context.get(), path.toLocal8Bit().constData()).code == heif_error_Ok;
 }

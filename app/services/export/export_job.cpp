@@ -117,17 +117,21 @@ QFuture<ExportResult> written(const RunPtr &run, const QList<Message> &messages)
         .unwrap();
 }
 
-QFuture<void> recordFileHash(const RunPtr &run, const QString &path)
+// The written file's digest, or empty when it could not be hashed.
+QFuture<QString> recordFileHash(const RunPtr &run, const QString &path)
 {
     return QtConcurrent::run([path] { return ExportIntegrity::hashFile(path); })
         .then(qApp, [run](QFuture<QString> digest) {
             const LogFields format{{QStringLiteral("format"), run->format()}};
             try {
+                const QString sha256 = digest.result();
                 DiagnosticsLog::event(QStringLiteral("export.hashed"),
-                                      format + LogFields{{QStringLiteral("sha256"), digest.result()}});
+                                      format + LogFields{{QStringLiteral("sha256"), sha256}});
+                return sha256;
             } catch (...) {
                 // The export is written all the same.
                 DiagnosticsLog::failure(QStringLiteral("export.hash_unavailable"), caught(), format);
+                return QString();
             }
         });
 }
@@ -138,7 +142,8 @@ QFuture<ExportResult> finished(const RunPtr &run, ExportResult result)
     switch (result.status) {
     case ExportResult::Status::saved:
         ExportLocation::remember(result.path);
-        return recordFileHash(run, result.path).then(qApp, [run, result] {
+        return recordFileHash(run, result.path).then(qApp, [run, result](const QString &sha256) mutable {
+            result.sha256 = sha256;
             DiagnosticsLog::event(QStringLiteral("export.finished"), run->timing());
             return result;
         });

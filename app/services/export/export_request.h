@@ -45,6 +45,7 @@ struct ExportResult {
     QString error{};     // refused or failed: the text to show
     QString errorType{}; // failed: the kind of error, as the diagnostics log names it
     int messages = 0;    // how many the export held; set by the export job
+    QString sha256{};    // saved: the written file's digest; empty when it could not be hashed
 
     static ExportResult saved(QString path) { return {.status = Status::saved, .path = std::move(path)}; }
     static ExportResult cancelled() { return {}; }

@@ -4,25 +4,33 @@ import QtQuick.Layouts
 import Larkvault
 
 // One message: day heading when it starts a day, sender, the bubble, then its time.
+// What it shows is decided by the model's roles; this only places it.
 ColumnLayout {
     id: row
     required property var rowId
-    required property string text
     required property bool isFromMe
     required property date date
-    required property var senderName
-    required property var attachmentInfo
+    required property var attachmentPath
     required property bool isEdited
     required property bool isUnsent
+    required property bool isFocused
     required property bool startsDay
-    property bool isGroup: false
+    required property var sharedLinkUrl
+    required property string senderLabel
+    required property string content
+    required property string pictureSource
+    required property string fileLabel
+    required property string fileIcon
+    required property string richText
+    required property string timeText
     property string displayName
 
-    readonly property bool hasText: text.trim() !== ""
-    readonly property bool hasAttachment: attachmentInfo !== null && attachmentInfo !== undefined
-                                          && attachmentInfo !== ""
-    readonly property real maxBubbleWidth: width * 0.55
+    readonly property string path: attachmentPath ? attachmentPath : ""
+    readonly property real maxBubbleWidth: width * Theme.bubbleWidthShare
+    readonly property real maxContentWidth: maxBubbleWidth - 2 * Theme.bubblePadding
     readonly property int side: isFromMe ? Qt.AlignRight : Qt.AlignLeft
+    readonly property color fill: isUnsent ? Theme.unsentBubble
+                                           : (isFromMe ? Theme.sentBubble : Theme.receivedBubble)
 
     objectName: UiKeys.messageBubble(rowId)
     spacing: 2
@@ -30,79 +38,198 @@ ColumnLayout {
     DaySeparator {
         visible: row.startsDay
         Layout.fillWidth: true
-        Layout.margins: 16
+        Layout.margins: Theme.spacingLarge
         day: row.date
     }
 
     Label {
         objectName: UiKeys.bubbleSender
         Layout.alignment: row.side
-        Layout.leftMargin: 16
-        Layout.rightMargin: 16
-        text: row.isFromMe ? "Me"
-                           : (row.isGroup && row.senderName ? row.senderName : row.displayName)
-        color: row.isUnsent ? Theme.unsentText : (row.isFromMe ? Theme.sentBubble : Theme.mutedText)
-        font.pixelSize: 11
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        text: row.senderLabel !== "" ? row.senderLabel : row.displayName
+        textFormat: Text.PlainText
+        color: row.isUnsent ? Theme.unsentText : (row.isFromMe ? Theme.senderOwnText : Theme.mutedText)
+        font.pixelSize: Theme.fontSmall
         font.bold: true
     }
 
-    Rectangle {
+    Item {
+        id: box
         objectName: UiKeys.bubbleBox
         Layout.alignment: row.side
-        Layout.leftMargin: 16
-        Layout.rightMargin: 16
-        Layout.preferredWidth: Math.min(body.implicitWidth, row.maxBubbleWidth) + 24
-        Layout.preferredHeight: body.implicitHeight + 16
-        radius: 16
-        color: row.isUnsent ? Theme.unsentBubble : (row.isFromMe ? Theme.sentBubble : Theme.receivedBubble)
-        border.width: row.isUnsent ? 1 : 0
-        border.color: Theme.bubbleBorder
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        Layout.preferredWidth: Math.min(body.implicitWidth, row.maxContentWidth) + 2 * Theme.bubblePadding
+        Layout.preferredHeight: body.implicitHeight + Theme.spacing * 2
+
+        // The reply gesture: a right click anywhere on the bubble.
+        MouseArea {
+            id: replyGesture
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: mouse => menus.popupReply(replyGesture, mouse.x, mouse.y)
+        }
+
+        BubbleShape {
+            anchors.fill: parent
+            visible: row.isFocused && !row.isUnsent
+            color: Theme.focusBorder
+            tailRight: row.isFromMe
+        }
+        BubbleShape {
+            anchors.fill: parent
+            anchors.margins: row.isFocused && !row.isUnsent ? Theme.focusBorderWidth : 0
+            radius: Theme.bubbleRadius - anchors.margins
+            tailRadius: Math.max(Theme.bubbleTailRadius - anchors.margins, 1)
+            color: row.fill
+            tailRight: row.isFromMe
+            hasTail: !row.isUnsent
+        }
+        Rectangle {
+            visible: row.isUnsent
+            anchors.fill: parent
+            radius: Theme.bubbleRadius
+            color: "transparent"
+            border.width: Theme.unsentBorderWidth
+            border.color: Theme.bubbleBorder
+        }
 
         ColumnLayout {
             id: body
-            x: 12
-            y: 8
-            width: parent.width - 24
-            spacing: 4
+            x: Theme.bubblePadding
+            y: Theme.spacing
+            width: parent.width - 2 * Theme.bubblePadding
+            spacing: Theme.spacingSmall
 
             Label {
+                objectName: UiKeys.bubbleUnsent
                 visible: row.isUnsent
                 text: "This message was unsent"
-                color: Theme.faintText
+                color: Theme.unsentText
                 font.italic: true
                 font.strikeout: true
-                font.pixelSize: 13
+                font.pixelSize: Theme.unsentFont
             }
-            Label {
-                visible: !row.isUnsent && row.hasAttachment
-                Layout.fillWidth: true
-                Layout.maximumWidth: row.maxBubbleWidth
-                text: "\u{1F4CE} " + (row.hasAttachment ? row.attachmentInfo : "")
-                color: row.isFromMe ? Theme.sentBubbleSecondaryText : Theme.secondaryText
-                font.italic: true
-                wrapMode: Text.Wrap
+
+            Loader {
+                id: attachment
+                active: !row.isUnsent && row.content !== ""
+                visible: active
+                Layout.maximumWidth: row.maxContentWidth
+                sourceComponent: row.content === "picture" ? pictureView
+                               : row.content === "link" ? linkView : fileView
+
+                // The attachment gesture layer: only for a message with a file.
+                MouseArea {
+                    id: attachmentGesture
+                    anchors.fill: parent
+                    enabled: row.path !== ""
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: mouse => {
+                        if (mouse.button === Qt.RightButton)
+                            menus.popupAttachment(attachmentGesture, mouse.x, mouse.y)
+                        else if (row.content === "picture")
+                            AttachmentActions.preview(row.path)
+                        else
+                            AttachmentActions.open(row.path)
+                    }
+                }
             }
-            Label {
-                visible: !row.isUnsent && (row.hasText || !row.hasAttachment)
+
+            // The text's unwrapped width: a wrapping TextEdit reports the width it was
+            // last laid out at, which would keep short messages wrapped.
+            Text {
+                id: textWidth
+                visible: false
+                text: messageText.text
+                textFormat: Text.RichText
+                font: messageText.font
+            }
+            TextEdit {
+                id: messageText
+                objectName: UiKeys.bubbleText
+                visible: !row.isUnsent && row.richText !== ""
                 Layout.fillWidth: true
-                Layout.maximumWidth: row.maxBubbleWidth
-                text: row.hasText ? row.text.trim() : "[no content]"
+                Layout.maximumWidth: row.maxContentWidth
+                Layout.preferredWidth: Math.min(Math.ceil(textWidth.implicitWidth) + 1, row.maxContentWidth)
+                text: row.richText
+                textFormat: TextEdit.RichText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
                 color: row.isFromMe ? Theme.sentBubbleText : Theme.receivedBubbleText
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
+                selectionColor: row.isFromMe ? Theme.sentBubbleText : Theme.primary
+                selectedTextColor: row.isFromMe ? Theme.sentBubble : Theme.textOnPrimary
+                font.pixelSize: Theme.bubbleFont
+                onLinkActivated: link => AttachmentActions.openLink(link)
+
+                HoverHandler {
+                    cursorShape: messageText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                }
+                // The selection commands, then the reply command.
+                MouseArea {
+                    id: textGesture
+                    anchors.fill: parent
+                    acceptedButtons: Qt.RightButton
+                    onClicked: mouse => menus.popupText(textGesture, mouse.x, mouse.y)
+                }
             }
+        }
+
+        BubbleMenus {
+            id: menus
+            attachmentPath: row.path
+            textItem: messageText
         }
     }
 
-    Label {
+    RowLayout {
         Layout.alignment: row.side
-        Layout.leftMargin: 16
-        Layout.rightMargin: 16
-        text: Formats.date(row.date, "jm")
-              + (row.isEdited && !row.isUnsent ? "  <i><font color=\"#c7c7cc\">(edited)</font></i>" : "")
-        textFormat: Text.StyledText
-        color: row.isUnsent ? Theme.unsentText : Theme.mutedText
-        font.pixelSize: 11
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        spacing: Theme.spacingSmall
+        Label {
+            objectName: UiKeys.bubbleTime
+            text: row.timeText
+            color: row.isUnsent ? Theme.unsentText : Theme.mutedText
+            font.pixelSize: Theme.fontSmall
+        }
+        Label {
+            objectName: UiKeys.bubbleEdited
+            visible: row.isEdited && !row.isUnsent
+            text: "(edited)"
+            color: Theme.editedText
+            font.italic: true
+            font.pixelSize: Theme.fontSmall
+        }
+    }
+
+    Component {
+        id: pictureView
+        BubblePicture {
+            source: row.pictureSource
+            maxWidth: row.maxContentWidth
+            label: row.fileLabel
+            iconName: row.fileIcon
+            isSent: row.isFromMe
+            frameColor: row.fill
+        }
+    }
+    Component {
+        id: linkView
+        BubbleLink {
+            url: row.sharedLinkUrl
+            isSent: row.isFromMe
+        }
+    }
+    Component {
+        id: fileView
+        BubbleFileRow {
+            label: row.fileLabel
+            iconName: row.fileIcon
+            isSent: row.isFromMe
+        }
     }
 }

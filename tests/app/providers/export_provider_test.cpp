@@ -3,6 +3,7 @@
 #include "providers/message_list_provider.h"
 #include "providers/search_provider.h"
 
+#include "export_test_place.h"
 #include "provider_support.h"
 #include "services/export/export_integrity.h"
 #include "services/library/contact_lookup_service.h"
@@ -124,12 +125,6 @@ protected:
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-        ExportLocation::forgetRemembered();
-        DiagnosticsLog::reset();
-        DiagnosticsLog::setLogDirectory(std::nullopt);
         gated = std::make_shared<GatedLibrary>(library->fixture.databasePath());
         conversation = std::make_unique<MessageListProvider>(gated, &contacts);
         makeExports({});
@@ -138,10 +133,6 @@ protected:
     {
         exports.reset();
         conversation.reset();
-        qputenv("XDG_DATA_HOME", savedData);
-        ExportLocation::forgetRemembered();
-        DiagnosticsLog::reset();
-        QLocale::setDefault(QLocale::c());
     }
 
     void makeExports(ExportProvider::DropSearchRange dropSearchRange)
@@ -165,8 +156,8 @@ protected:
         return awaited(exports->exportConversation(format, name, newestFirst));
     }
 
-    QTemporaryDir folder;
-    QByteArray savedData;
+    ExportTestPlace place;
+    QTemporaryDir &folder = place.folder;
     ContactLookupService contacts;
     Chooser chooser;
     Texts texts;
@@ -244,6 +235,7 @@ TEST_F(ExportProviderTest, SavedExportLoadsEverythingHashesAndIsRemembered)
               (QStringList{"export.started", "export.loaded", "export.hashed", "export.finished"}));
     EXPECT_TRUE(DiagnosticsLog::entries().at(1).contains("messages=1500"));
     EXPECT_TRUE(DiagnosticsLog::entries().at(2).contains("sha256=<redacted>"));
+    EXPECT_EQ(result.sha256, ExportIntegrity::hashFile(result.path)) << "the log hides it; the result carries it";
 }
 
 TEST_F(ExportProviderTest, EachEndIsLoggedInOrderWithTheKindOfFailure)
@@ -333,7 +325,7 @@ TEST_F(ExportProviderTest, WholeConversationDropsBothRangesFirst)
     awaited(conversation->setDateRange(kFirst.date(), kFirst.date()));
 
     QSignalSpy ended(exports.get(), &ExportProvider::exportEnded);
-    exports->startExport("txt", "Alice", true, true);
+    exports->startExport("txt", "Alice", true);
     ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "the export may end before the wait";
     EXPECT_EQ(ended.first().first().toMap().value("status"), "cancelled");
     EXPECT_FALSE(search.filters().dateRange());
@@ -346,7 +338,7 @@ TEST_F(ExportProviderTest, AnUnknownFormatIsAnErrorNotAnotherFormat)
     open("alice@example.com");
     chooser.answer = {SaveLocation::Kind::chosen, folder.filePath("alice.doc")};
     QSignalSpy ended(exports.get(), &ExportProvider::exportEnded);
-    exports->startExport("doc", "Alice", true);
+    exports->startExport("doc", "Alice");
     ASSERT_EQ(ended.count(), 1);
     EXPECT_EQ(ended.first().first().toMap().value("status"), "failed");
     EXPECT_EQ(ended.first().first().toMap().value("error"), "There is no export format \"doc\".");

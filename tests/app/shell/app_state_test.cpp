@@ -104,7 +104,7 @@ TEST_F(AppStateTest, HoldersAreWiredTogether)
     QObject::connect(state.saveDialog(), &ExportSaveDialog::requested, [&] { state.saveDialog()->reject(); });
     awaited(state.messages()->loadMessages("ann@example.com", {}, false, {}));
     QSignalSpy ended(state.exports(), &ExportProvider::exportEnded);
-    state.exports()->startExport("csv", "Ann", true, true);
+    state.exports()->startExport("csv", "Ann", true);
     ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "the export may end before the wait";
     EXPECT_EQ(ended.first().first().toMap().value("status"), "cancelled") << "the save dialog was asked";
     EXPECT_FALSE(state.search()->filters().dateRange()) << "a whole export drops the search's range";

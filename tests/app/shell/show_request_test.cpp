@@ -18,9 +18,13 @@ TEST(ShowRequestTest, NamesAStateOrNothing)
         {"date-popover", Kind::DatePopover, "", ""},
         {"problem-report", Kind::ProblemReport, "", ""},
         {"about", Kind::About, "", ""},
+        {"export-progress", Kind::ExportProgress, "", ""},
+        {"export-result", Kind::ExportResult, "", ""},
         {"search:dinner plans", Kind::Search, "dinner plans", ""},
         {"search:from:+15550001111 invoice", Kind::Search, "invoice", "+15550001111"},
         {"search:from is a word", Kind::Search, "from is a word", ""},
+        {"preview:/tmp/a b.jpg", Kind::Preview, "/tmp/a b.jpg", ""},
+        {"preview:", std::nullopt, "", ""},
         {"search:", std::nullopt, "", ""},
         {"search:from:ann@example.com", std::nullopt, "", ""}, // a person but nothing to look for
         {"Conversation", std::nullopt, "", ""},

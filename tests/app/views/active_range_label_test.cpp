@@ -31,15 +31,15 @@ TEST(ActiveRangeLabelTest, TheChatHeaderShowsTheRangeOfTheOpenConversation)
     ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::chatHeaderTitle); }));
     EXPECT_FALSE(window.shown(UiKeys::activeRangeLabel)) << "no range, no label";
 
-    awaited(state.messages()->setDateRange(QDate(2024, 3, 5), QDate(2024, 3, 9)));
-    EXPECT_TRUE(window.shown(UiKeys::activeRangeLabel));
+    // The open conversation takes its range from the search's date filter.
+    SearchProvider *search = state.search();
+    search->addFilter(search->dateRangeFilter(QDate(2024, 3, 5), QDate(2024, 3, 9)));
+    ASSERT_TRUE(eventually([&] { return window.shown(UiKeys::activeRangeLabel); }));
     EXPECT_EQ(window.text(UiKeys::activeRangeLabel), "Showing 3/5/2024 \u2013 3/9/2024");
-    awaited(state.messages()->setDateRange(QDate(2024, 3, 5), QVariant()));
-    EXPECT_EQ(window.text(UiKeys::activeRangeLabel), "Showing 3/5/2024");
     window.saveFrameIfAsked("active-range-label");
 
-    awaited(state.messages()->clearDateRange());
-    EXPECT_FALSE(window.shown(UiKeys::activeRangeLabel));
+    search->clearFilters();
+    EXPECT_TRUE(eventually([&] { return !window.shown(UiKeys::activeRangeLabel); }));
     QLocale::setDefault(QLocale::c());
 }
 

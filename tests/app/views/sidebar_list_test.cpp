@@ -173,3 +173,28 @@ TEST_F(SidebarListTest, StatusLineTextsDetailsAndTheMenuAction)
     view.reset();
     EXPECT_FALSE(state->attachmentsMenu()->hasAction());
 }
+
+// The keyboard walks the sidebar top to bottom: the search field, the filter menu, the
+// attachments switch, then the conversations.
+TEST_F(SidebarListTest, TabWalksTheSidebarInReadingOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(show());
+    key(Qt::Key_F, Qt::ControlModifier);
+    const QStringList wanted{UiKeys::searchField.toString(), UiKeys::searchAddFilter.toString(),
+                             UiKeys::searchHasAttachments.toString(), UiKeys::conversationList.toString()};
+    // The nearest keyed item that holds the keyboard, after each Tab.
+    const auto focusedKey = [&] {
+        for (QQuickItem *at = view->activeFocusItem(); at; at = at->parentItem()) {
+            if (wanted.contains(at->objectName()))
+                return at->objectName();
+        }
+        return QString();
+    };
+    QStringList walked{focusedKey()};
+    for (int i = 0; i < 6 && walked.last() != wanted.last(); ++i) {
+        key(Qt::Key_Tab);
+        if (const QString now = focusedKey(); !now.isEmpty() && now != walked.last())
+            walked.append(now);
+    }
+    EXPECT_EQ(walked, wanted);
+}

@@ -1,6 +1,8 @@
 #include "services/platform/picture_decoding.h"
 #include "services/platform/ycbcr_scaling.h"
 
+#include "files/image_files.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -13,8 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,46 +37,9 @@ QImage testPicture(QSize size)
     return image;
 }
 
-// Encoded by libheif with the stored orientation and, if given, a colour matrix label.
-// (libheif of this generation converts with BT.601 full range whatever the label says, so
-// only unlabelled pictures and the label that sends a picture down the decoder's own path
-// can be made here; the other matrices are checked on planes below.)
-bool writeHeic(const QImage &picture, const QString &path, std::optional<int> matrixLabel,
-               heif_orientation orientation)
-{
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
-    heif_image *raw = nullptr;
-    if (heif_image_create(picture.width(), picture.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw)
-            .code != heif_error_Ok)
-        return false;
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(raw, heif_image_release);
-    heif_image_add_plane(raw, heif_channel_interleaved, picture.width(), picture.height(), 8);
-    int stride = 0;
-    uint8_t *plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(plane + qsizetype(y) * stride, picture.constScanLine(y), size_t(picture.width()) * 3);
-
-    heif_encoder *rawEncoder = nullptr;
-    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
-        return false;
-    std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(rawEncoder, heif_encoder_release);
-    heif_encoder_set_lossy_quality(rawEncoder, 90);
-    heif_encoder_set_parameter_string(rawEncoder, "preset", "ultrafast");
-    heif_encoder_set_parameter_string(rawEncoder, "chroma", "420");
-    heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
-    heif_encoding_options *options = heif_encoding_options_alloc();
-    options->image_orientation = orientation;
-    if (matrixLabel) {
-        nclx->matrix_coefficients = heif_matrix_coefficients(*matrixLabel);
-        heif_image_set_nclx_color_profile(raw, nclx);
-        options->output_nclx_profile = nclx;
-        options->macOS_compatibility_workaround_no_nclx_profile = 0;
-    }
-    const bool encoded = heif_context_encode_image(context.get(), raw, rawEncoder, options, nullptr).code == heif_error_Ok;
-    heif_encoding_options_free(options);
-    heif_nclx_color_profile_free(nclx);
-    return encoded && heif_context_write_to_file(context.get(), path.toLocal8Bit().constData()).code == heif_error_Ok;
-}
+// libheif of this generation converts with BT.601 full range whatever the matrix label
+// says, so only unlabelled pictures and the label that sends a picture down the decoder's
+// own path can be made here; the other matrices are checked on planes below.
 
 // libheif's own full-size conversion, reduced with Qt: what the reduced path must match.
 QImage referenceDecode(const QString &path, int maxSide)
@@ -103,8 +66,7 @@ QImage referenceDecode(const QString &path, int maxSide)
 struct HeicCase {
     const char *name;
     QSize size;
-    heif_orientation orientation = heif_orientation_normal;
-    std::optional<int> matrixLabel = std::nullopt;
+    files::HeicStorage storage{};
 };
 
 } // namespace
@@ -116,22 +78,22 @@ TEST(PictureDecodingTest, HeicPicturesMatchTheDecodersOwnConversion)
     const HeicCase cases[] = {
         {"landscape photo", {1000, 750}},
         {"portrait photo", {600, 1000}},
-        {"stored turned a quarter", {1000, 750}, heif_orientation_rotate_90_cw},
-        {"labelled as stored in RGB", {1000, 750}, heif_orientation_normal, 0},
+        {"stored turned a quarter", {1000, 750}, {.orientation = 6}},
+        {"labelled as stored in RGB", {1000, 750}, {.matrixLabel = 0}},
         {"smaller than twice the size", {700, 525}},
     };
     QTemporaryDir folder;
     for (const HeicCase &sample : cases) {
         SCOPED_TRACE(sample.name);
         const QString path = folder.filePath(QStringLiteral("IMG_1.HEIC"));
-        ASSERT_TRUE(writeHeic(testPicture(sample.size), path, sample.matrixLabel, sample.orientation));
+        ASSERT_TRUE(files::writeHeic(testPicture(sample.size), path, 90, sample.storage));
 
         QString error;
         const QImage decoded = PictureDecoding::decode(path, 400, &error).convertToFormat(QImage::Format_RGB32);
         const QImage expected = referenceDecode(path, 400);
         ASSERT_FALSE(decoded.isNull()) << error.toStdString();
         ASSERT_EQ(decoded.size(), expected.size());
-        if (sample.orientation == heif_orientation_rotate_90_cw) {
+        if (sample.storage.orientation == 6) {
             EXPECT_GT(decoded.height(), decoded.width());
         }
         double total = 0;
