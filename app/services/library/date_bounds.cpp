@@ -12,20 +12,40 @@ DateBounds DateBounds::of(const std::optional<QDateTime> &start, const std::opti
     return bounds;
 }
 
+namespace {
+
+constexpr qint64 kNanosPerSecond = 1000000000;
+
+// A date stored in seconds by an old library (see AppleTimestamp).
+const std::string kInSeconds = "(m.date > 0 AND m.date < " + std::to_string(AppleTimestamp::kSecondsBelow) + ")";
+
+qint64 floorSeconds(qint64 nanos)
+{
+    return nanos / kNanosPerSecond - (nanos % kNanosPerSecond < 0 ? 1 : 0);
+}
+
+} // namespace
+
 std::string DateBounds::condition() const
 {
+    // Each end is compared once as nanoseconds and once as seconds, so that a library
+    // holding both keeps every message in its range.
     std::string text;
     if (start)
-        text += " AND m.date >= ?";
+        text += " AND ((m.date >= ? AND NOT " + kInSeconds + ") OR (" + kInSeconds + " AND m.date >= ?))";
     if (end)
-        text += " AND m.date <= ?";
+        text += " AND ((m.date <= ? AND NOT " + kInSeconds + ") OR (" + kInSeconds + " AND m.date <= ?))";
     return text;
 }
 
 void DateBounds::appendTo(LibrarySql::Values &values) const
 {
-    if (start)
+    if (start) {
         values.append(*start);
-    if (end)
+        values.append(-floorSeconds(-*start)); // the first whole second at or after it
+    }
+    if (end) {
         values.append(*end);
+        values.append(floorSeconds(*end));
+    }
 }

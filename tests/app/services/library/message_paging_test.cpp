@@ -391,7 +391,7 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
         fixture.addChat(QStringLiteral("ann@x.org"), {annSms}, std::nullopt, QStringLiteral("SMS"));
     const qint64 group = fixture.addChat(QStringLiteral("chat9"), {ann, bob});
     for (int i = 0; i < 60; ++i) {
-        MessageSpec message = MessageSpec().textOnly(QString::number(i)).at(at(i % 5));
+        MessageSpec message = MessageSpec().textOnly(QString::number(i)).at(at(100 + i % 5));
         switch (i % 6) {
         case 0:
             message.from(ann);
@@ -419,10 +419,10 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     const auto db = LibraryTest::readOnly(fixture.databasePath());
     const QList<ConversationRange> ranges{
         {.key = QStringLiteral("ann@x.org")},
-        {.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(1), .end = LibraryTest::dateAt(3)},
+        {.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(101), .end = LibraryTest::dateAt(103)},
         {.key = QStringLiteral("bob@x.org")},
         {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true},
-        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true, .end = LibraryTest::dateAt(2)},
+        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true, .end = LibraryTest::dateAt(102)},
     };
     for (const ConversationRange &range : ranges) {
         for (bool newestFirst : {true, false}) {
