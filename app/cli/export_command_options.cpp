@@ -47,6 +47,13 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
             options.out = value;
         } else if (name == QLatin1String("--out-dir")) {
             options.outDir = value;
+        } else if (name == QLatin1String("--password-file")) {
+            options.passwordFrom = value;
+        } else if (name == QLatin1String("--password")) {
+            if (value != QLatin1String("-"))
+                return fail(QStringLiteral("--password only takes \"-\" (read it from standard input); "
+                                           "or give --password-file FILE"));
+            options.passwordFrom = value;
         } else {
             return fail(QStringLiteral("unknown option %1").arg(name));
         }
@@ -80,5 +87,7 @@ QString ExportCommandOptions::usage()
         "names. KEY is the conversation's address or chat identifier. Messages are newest\n"
         "first unless --oldest-first; --from and --to limit them to whole days. Attachment\n"
         "texts come from the attachment index when there is one. Nothing is ever written\n"
-        "inside the Messages folder. Exits with 0 when every document was written.\n");
+        "inside the Messages folder. Exits with 0 when every document was written.\n"
+        "PATH may be a phone backup folder; an encrypted one needs --password-file FILE or\n"
+        "--password - (the password on standard input).\n");
 }

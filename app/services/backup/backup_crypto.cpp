@@ -2,7 +2,10 @@
 
 #include <QtEndian>
 
+#include <QFile>
+
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <memory>
 
@@ -47,6 +50,64 @@ QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 roun
                           reinterpret_cast<unsigned char *>(key.data())) != 1)
         return {};
     return key;
+}
+
+constexpr qint64 kChunkBytes = 4 << 20;
+
+// Length of valid PKCS#7 padding at the end of the last block, else 0.
+int paddingOf(const QByteArray &lastBlock)
+{
+    if (lastBlock.size() != 16)
+        return 0;
+    const int count = quint8(lastBlock.back());
+    if (count < 1 || count > 16)
+        return 0;
+    for (int i = 16 - count; i < 16; ++i)
+        if (quint8(lastBlock.at(i)) != count)
+            return 0;
+    return count;
+}
+
+bool streamFile(const QByteArray &key, const QString &from, const QString &to, bool encrypt,
+                std::optional<qint64> plainSize)
+{
+    QFile input(from);
+    QFile output(to);
+    if (key.size() != kKeyBytes || !input.open(QIODevice::ReadOnly) ||
+        !output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (!encrypt && input.size() % 16 != 0)
+        return false;
+    CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    static const unsigned char zeroIv[16] = {};
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
+                          reinterpret_cast<const unsigned char *>(key.constData()), zeroIv, encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), encrypt ? 1 : 0) != 1)
+        return false;
+    QByteArray out(kChunkBytes + 2 * EVP_MAX_BLOCK_LENGTH, Qt::Uninitialized);
+    QByteArray lastBlock;
+    int written = 0;
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(kChunkBytes);
+        if (chunk.isEmpty())
+            return false;
+        if (EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char *>(out.data()), &written,
+                             reinterpret_cast<const unsigned char *>(chunk.constData()), int(chunk.size())) != 1 ||
+            output.write(out.constData(), written) != written)
+            return false;
+        if (written >= 16)
+            lastBlock = out.mid(written - 16, 16);
+    }
+    if (EVP_CipherFinal_ex(context.get(), reinterpret_cast<unsigned char *>(out.data()), &written) != 1 ||
+        output.write(out.constData(), written) != written)
+        return false;
+    if (!encrypt) {
+        const qint64 length = plainSize ? qMin(*plainSize, output.size()) : output.size() - paddingOf(lastBlock);
+        if (!output.resize(length))
+            return false;
+    }
+    return output.flush();
 }
 
 } // namespace
@@ -105,4 +166,23 @@ std::optional<QByteArray> BackupCrypto::decrypt(const QByteArray &key, const QBy
 std::optional<QByteArray> BackupCrypto::encrypt(const QByteArray &key, const QByteArray &plain, bool padded)
 {
     return run(EVP_aes_256_cbc(), key, plain, true, padded);
+}
+
+bool BackupCrypto::decryptFile(const QByteArray &key, const QString &from, const QString &to,
+                               std::optional<qint64> plainSize)
+{
+    return streamFile(key, from, to, false, plainSize);
+}
+
+bool BackupCrypto::encryptFile(const QByteArray &key, const QString &from, const QString &to)
+{
+    return streamFile(key, from, to, true, std::nullopt);
+}
+
+QByteArray BackupCrypto::randomKey()
+{
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1)
+        return {};
+    return key;
 }

@@ -33,4 +33,14 @@ std::optional<QByteArray> decrypt(const QByteArray &key, const QByteArray &encry
 std::optional<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain, bool padded);
 std::optional<QByteArray> wrap(const QByteArray &key, const QByteArray &plainKey);
 
+// Streams a file through AES-256-CBC with a zero IV, a few megabytes at a time. Decrypting
+// keeps the first plainSize bytes when it is given, else removes valid PKCS#7 padding;
+// encrypting adds the padding. False when a file cannot be read or written or the input
+// is not whole blocks; the output may then be left incomplete.
+bool decryptFile(const QByteArray &key, const QString &from, const QString &to, std::optional<qint64> plainSize);
+bool encryptFile(const QByteArray &key, const QString &from, const QString &to);
+
+// Fresh random bytes for keys (the generator and tests).
+QByteArray randomKey();
+
 } // namespace BackupCrypto

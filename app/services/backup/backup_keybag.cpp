@@ -20,12 +20,13 @@ std::optional<BackupKeybag> BackupKeybag::parse(const QByteArray &bytes, QString
     // Records before the first UUID describe the bag; each UUID after that opens a class.
     bool inClass = false;
     bool sawHeaderUuid = false;
-    std::optional<quint32> classNumber;
+    bool hasClassNumber = false; // a plain flag: GCC's -O3 misreads an optional here
+    quint32 classNumber = 0;
     WrappedClassKey current;
     const auto closeClass = [&] {
-        if (inClass && classNumber && !current.wrappedKey.isEmpty())
-            keybag.classes.insert(*classNumber, current);
-        classNumber.reset();
+        if (inClass && hasClassNumber && !current.wrappedKey.isEmpty())
+            keybag.classes.insert(classNumber, current);
+        hasClassNumber = false;
         current = {};
     };
     qsizetype at = 0;
@@ -62,6 +63,7 @@ std::optional<BackupKeybag> BackupKeybag::parse(const QByteArray &bytes, QString
                 keybag.passwordIterations = bigEndianNumber(value);
         } else if (tag == "CLAS") {
             classNumber = bigEndianNumber(value);
+            hasClassNumber = true;
         } else if (tag == "WRAP") {
             current.wrap = bigEndianNumber(value);
         } else if (tag == "WPKY") {
