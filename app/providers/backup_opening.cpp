@@ -1,9 +1,35 @@
 #include "providers/backup_opening.h"
 
 #include "services/backup/backup_library.h"
+#include "services/diagnostics/diagnostics_log.h"
 
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QString problemName(BackupLibrary::Problem problem)
+{
+    switch (problem) {
+    case BackupLibrary::Problem::none:
+        return QStringLiteral("none");
+    case BackupLibrary::Problem::needsPassword:
+        return QStringLiteral("needs-password");
+    case BackupLibrary::Problem::wrongPassword:
+        return QStringLiteral("wrong-password");
+    case BackupLibrary::Problem::unsupported:
+        return QStringLiteral("unsupported");
+    case BackupLibrary::Problem::damaged:
+        return QStringLiteral("damaged");
+    case BackupLibrary::Problem::noMessages:
+        return QStringLiteral("no-messages");
+    case BackupLibrary::Problem::noPrivateFolder:
+        return QStringLiteral("no-private-folder");
+    }
+    return QString();
+}
+
+} // namespace
 
 BackupOpening::~BackupOpening() = default;
 
@@ -83,10 +109,15 @@ void BackupOpening::start(const BackupEntry &entry, const std::optional<QByteArr
     emit changed();
     const int generation = ++generation_;
     QtConcurrent::run([folder = entry.folder, password] { return BackupLibrary::open(folder, password); })
-        .then(this, [this, generation](const BackupLibrary::Opened &result) {
+        .then(this, [this, generation, encrypted = entry.encrypted](const BackupLibrary::Opened &result) {
             if (generation != generation_)
                 return;
             busy_ = false;
+            // The report says a backup was read, and how it went; never which or with what.
+            DiagnosticsLog::event(QStringLiteral("backup.open"),
+                                  {{QStringLiteral("ok"), result.library != nullptr},
+                                   {QStringLiteral("encrypted"), encrypted},
+                                   {QStringLiteral("problem"), problemName(result.problem)}});
             if (result.library) {
                 waiting_.reset();
                 passwordFor_.clear();

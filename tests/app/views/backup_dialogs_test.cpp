@@ -1,14 +1,13 @@
 // Choose Folder on a folder of phone backups: pick one by device and date, give the
 // password of an encrypted one (a wrong one says so and lets the user try again).
+#include "app/services/backup/backup_fixture.h"
 #include "app/views/root_view.h"
 #include "binary_messenger.h"
-#include "chatdb/backup_writer.h"
 #include "method_channel.h"
 #include "services/backup/backup_scratch.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/library/contact_lookup_service.h"
 #include "shell/ui_keys.h"
-#include "support/chat_db_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -16,10 +15,6 @@ namespace {
 
 TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPassword)
 {
-    ChatDbFixture library;
-    const qint64 alice = library.addHandle("+15555550100");
-    library.addMessage(MessageSpec().text("hi").from(alice).inChat(library.addChat("+15555550100", {alice})));
-    library.close();
     QTemporaryDir parent;
     const struct {
         const char *folder;
@@ -31,12 +26,9 @@ TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPasswor
         {"00008110-new", "Sam's iPhone", QDate(2026, 2, 3),
          chatdb::BackupPassword{.password = "open sesame", .slowRounds = 20, .rounds = 10}},
     };
-    for (const auto &b : backups) {
-        chatdb::BackupWriter writer(parent.filePath(b.folder), b.password,
-                                    {.name = b.device, .date = QDateTime(b.date, QTime(8, 0), Qt::UTC)});
-        writer.addFile("HomeDomain", "Library/SMS/sms.db", library.databasePath());
-        writer.finish();
-    }
+    for (const auto &b : backups)
+        BackupFixture::writeOneMessageBackup(parent.filePath(b.folder), b.password,
+                                             {.name = b.device, .date = QDateTime(b.date, QTime(8, 0), Qt::UTC)});
 
     embedding::LocalMessenger host;
     embedding::MethodChannel(&host, "com.larkvault.app/grant")
@@ -49,15 +41,27 @@ TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPasswor
     RootView root;
     ASSERT_NO_FATAL_FAILURE(root.show(state.get()));
 
+    // A dialog takes clicks where its controls are once it has opened and its layout has
+    // settled (its wrapped text first lays out at another width).
+    const auto opened = [&](const QString &key) {
+        QPointF last(-1, -1);
+        return eventually([&] {
+            const QQuickItem *item = root.item(key);
+            if (!item || !item->parent() || !item->parent()->property("opened").toBool())
+                return false;
+            const QPointF now = item->mapToScene(QPointF(item->width(), item->height()));
+            return std::exchange(last, now) == now;
+        });
+    };
     ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::permissionChooseFolderButton));
-    ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::backupChoiceDialog); }));
+    ASSERT_TRUE(opened(UiKeys::backupChoiceDialog));
     EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).startsWith("Sam's iPhone — ")) << "newest first";
     EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).endsWith(" (encrypted)"));
     EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).startsWith("Old Phone — "));
     EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).contains("2025"));
 
     ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::backupChoice(0)));
-    ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::backupPasswordField); }));
+    ASSERT_TRUE(opened(UiKeys::backupPasswordDialog));
     EXPECT_FALSE(root.shown(UiKeys::backupChoiceDialog));
     EXPECT_EQ(root.item(UiKeys::backupPasswordField)->property("echoMode").toInt(), 2) << "TextInput.Password";
     EXPECT_FALSE(root.item(UiKeys::backupPasswordOpenButton)->isEnabled()) << "nothing typed yet";
@@ -76,8 +80,10 @@ TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPasswor
     QTest::keyClick(&root.view, Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::homeScreen); }));
     EXPECT_TRUE(state->databasePath().startsWith(BackupScratch::parentFolder()));
-    for (const QString &line : DiagnosticsLog::entries())
-        EXPECT_FALSE(line.contains("sesame")) << line.toStdString();
+    const QStringList log = DiagnosticsLog::entries();
+    EXPECT_EQ(log.filter("backup.open").size(), 2) << "the wrong password, then the right one";
+    for (const QString &line : log)
+        EXPECT_FALSE(line.contains("sesame") || line.contains("Sam")) << line.toStdString();
 }
 
 } // namespace

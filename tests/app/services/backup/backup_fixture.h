@@ -1,5 +1,8 @@
 #pragma once
 
+#include "chatdb/backup_writer.h"
+#include "support/chat_db_fixture.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -62,6 +65,19 @@ inline QStringList ownScratchFolders(const QString &parent)
 {
     return QDir(parent).entryList({QStringLiteral("%1-*").arg(QCoreApplication::applicationPid())},
                                   QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A backup of a phone whose messages are one "hi" from one person.
+inline void writeOneMessageBackup(const QString &folder, const std::optional<chatdb::BackupPassword> &password,
+                                  const chatdb::BackupDevice &device = {})
+{
+    ChatDbFixture library;
+    const qint64 alice = library.addHandle("+15555550100");
+    library.addMessage(MessageSpec().text("hi").from(alice).inChat(library.addChat("+15555550100", {alice})));
+    library.close();
+    chatdb::BackupWriter backup(folder, password, device);
+    backup.addFile("HomeDomain", "Library/SMS/sms.db", library.databasePath());
+    backup.finish();
 }
 
 } // namespace BackupFixture

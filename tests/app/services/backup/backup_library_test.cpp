@@ -123,15 +123,9 @@ INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, BackupAttachments, ::testing::Bool()
 // A small encrypted and a small plain backup, each copied and damaged by one case.
 TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
 {
-    ChatDbFixture library;
-    const qint64 alice = library.addHandle("+15555550100");
-    library.addMessage(MessageSpec().text("hi").from(alice).inChat(library.addChat("+15555550100", {alice})));
-    library.close();
     QTemporaryDir work;
-    const auto write = [&](const QString &name, std::optional<chatdb::BackupPassword> secret) {
-        chatdb::BackupWriter backup(work.filePath(name), std::move(secret));
-        backup.addFile("HomeDomain", "Library/SMS/sms.db", library.databasePath());
-        backup.finish();
+    const auto write = [&](const QString &name, const std::optional<chatdb::BackupPassword> &secret) {
+        BackupFixture::writeOneMessageBackup(work.filePath(name), secret);
         return work.filePath(name);
     };
     const QString encrypted = write("encrypted", password());
