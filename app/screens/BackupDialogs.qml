@@ -85,8 +85,12 @@ Item {
         closePolicy: Popup.CloseOnEscape
         onOpened: passwordField.forceActiveFocus()
         onRejected: dialogs.opening.cancel()
-        onAccepted: {
-            // The text goes to the opening and is cleared here; it is kept nowhere.
+
+        // The dialog stays open while the backup opens; it closes once the opening no
+        // longer waits for a password. The text goes to the opening and is cleared here.
+        function submit() {
+            if (passwordField.text === "" || dialogs.opening.busy)
+                return
             dialogs.opening.submitPassword(passwordField.text)
             passwordField.text = ""
         }
@@ -105,7 +109,7 @@ Item {
                 echoMode: TextInput.Password
                 placeholderText: "Backup password"
                 enabled: !dialogs.opening.busy
-                onAccepted: passwordDialog.accept()
+                onAccepted: passwordDialog.submit()
             }
             Label {
                 objectName: UiKeys.backupPasswordProblem
@@ -126,7 +130,7 @@ Item {
                 objectName: UiKeys.backupPasswordOpenButton
                 text: "Open"
                 enabled: passwordField.text !== "" && !dialogs.opening.busy
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: passwordDialog.submit()
             }
         }
     }

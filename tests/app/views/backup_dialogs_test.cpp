@@ -9,6 +9,8 @@
 #include "services/library/contact_lookup_service.h"
 #include "shell/ui_keys.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,49 +39,56 @@ TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPasswor
         });
     DiagnosticsLog::reset();
     ContactLookupService contacts;
-    const auto state = stateWithoutLibrary(&contacts, FolderGrant(&host));
-    RootView root;
-    ASSERT_NO_FATAL_FAILURE(root.show(state.get()));
+    auto state = stateWithoutLibrary(&contacts, FolderGrant(&host));
+    QString scratch;
+    {
+        RootView root;
+        ASSERT_NO_FATAL_FAILURE(root.show(state.get()));
 
-    // A dialog takes clicks where its controls are once it has opened and its layout has
-    // settled (its wrapped text first lays out at another width).
-    const auto opened = [&](const QString &key) {
-        QPointF last(-1, -1);
-        return eventually([&] {
-            const QQuickItem *item = root.item(key);
-            if (!item || !item->parent() || !item->parent()->property("opened").toBool())
-                return false;
-            const QPointF now = item->mapToScene(QPointF(item->width(), item->height()));
-            return std::exchange(last, now) == now;
-        });
-    };
-    ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::permissionChooseFolderButton));
-    ASSERT_TRUE(opened(UiKeys::backupChoiceDialog));
-    EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).startsWith("Sam's iPhone — ")) << "newest first";
-    EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).endsWith(" (encrypted)"));
-    EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).startsWith("Old Phone — "));
-    EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).contains("2025"));
+        // A dialog takes clicks where its controls are once it has opened and its layout is
+        // done: drawing a frame runs the layout still pending, so positions are final.
+        const auto opened = [&](const QString &key) {
+            return eventually([&] {
+                const QQuickItem *item = root.item(key);
+                if (!item || !item->parent() || !item->parent()->property("opened").toBool())
+                    return false;
+                root.view.grabWindow();
+                return true;
+            });
+        };
+        ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::permissionChooseFolderButton));
+        ASSERT_TRUE(opened(UiKeys::backupChoiceDialog));
+        EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).startsWith("Sam's iPhone — ")) << "newest first";
+        EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).endsWith(" (encrypted)"));
+        EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).startsWith("Old Phone — "));
+        EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).contains("2025"));
 
-    ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::backupChoice(0)));
-    ASSERT_TRUE(opened(UiKeys::backupPasswordDialog));
-    EXPECT_FALSE(root.shown(UiKeys::backupChoiceDialog));
-    EXPECT_EQ(root.item(UiKeys::backupPasswordField)->property("echoMode").toInt(), 2) << "TextInput.Password";
-    EXPECT_FALSE(root.item(UiKeys::backupPasswordOpenButton)->isEnabled()) << "nothing typed yet";
+        ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::backupChoice(0)));
+        ASSERT_TRUE(opened(UiKeys::backupPasswordDialog));
+        EXPECT_FALSE(root.shown(UiKeys::backupChoiceDialog));
+        EXPECT_EQ(root.item(UiKeys::backupPasswordField)->property("echoMode").toInt(), 2) << "TextInput.Password";
+        EXPECT_FALSE(root.item(UiKeys::backupPasswordOpenButton)->isEnabled()) << "nothing typed yet";
 
-    root.item(UiKeys::backupPasswordField)->forceActiveFocus();
-    root.type("open sesame!");
-    ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::backupPasswordOpenButton));
-    ASSERT_TRUE(eventually([&] {
-        return root.text(UiKeys::backupPasswordProblem) == "That password does not open this backup.";
-    }));
-    EXPECT_TRUE(root.shown(UiKeys::backupPasswordField)) << "the dialog stays for another try";
-    EXPECT_EQ(root.text(UiKeys::backupPasswordField), "") << "the typed text is not kept";
+        root.item(UiKeys::backupPasswordField)->forceActiveFocus();
+        root.type("open sesame!");
+        root.view.grabWindow(); // the button enabled by the typing is laid out and drawn
+        ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::backupPasswordOpenButton));
+        ASSERT_TRUE(eventually([&] {
+            return root.text(UiKeys::backupPasswordProblem) == "That password does not open this backup.";
+        }));
+        EXPECT_TRUE(root.shown(UiKeys::backupPasswordField)) << "the dialog stays for another try";
+        EXPECT_EQ(root.text(UiKeys::backupPasswordField), "") << "the typed text is not kept";
 
-    root.item(UiKeys::backupPasswordField)->forceActiveFocus();
-    root.type("open sesame");
-    QTest::keyClick(&root.view, Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::homeScreen); }));
-    EXPECT_TRUE(state->databasePath().startsWith(BackupScratch::parentFolder()));
+        root.item(UiKeys::backupPasswordField)->forceActiveFocus();
+        root.type("open sesame");
+        QTest::keyClick(&root.view, Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::homeScreen); }));
+        EXPECT_TRUE(state->databasePath().startsWith(BackupScratch::parentFolder()));
+        scratch = QDir::cleanPath(state->databasePath() + "/../../..");
+    }
+    // Quitting ends the state, and the private folder with the decrypted files goes too.
+    state.reset();
+    EXPECT_FALSE(QFileInfo::exists(scratch)) << scratch.toStdString();
     const QStringList log = DiagnosticsLog::entries();
     EXPECT_EQ(log.filter("backup.open").size(), 2) << "the wrong password, then the right one";
     for (const QString &line : log)

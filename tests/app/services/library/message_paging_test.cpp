@@ -277,17 +277,17 @@ TEST(Counting, TalliesImageMessagesAndAllMessagesInARange)
     const qint64 chat = fixture.addChat(QStringLiteral("ann@x.org"), {ann});
     const qint64 group =
         fixture.addChat(QStringLiteral("chat1"), {ann, fixture.addHandle(QStringLiteral("b@x"))});
-    const qint64 image = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("p")).from(ann).at(at(10)));
+    const qint64 image = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("p")).from(ann).at(at(110)));
     fixture.addAttachment(image, attachment(QStringLiteral("p.png"), QStringLiteral("image/png")));
     fixture.addAttachment(image, attachment(QStringLiteral("q.png"), QStringLiteral("image/png")));
     const qint64 document =
-        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("d")).fromMe().at(at(20)).inChat(chat));
+        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("d")).fromMe().at(at(120)).inChat(chat));
     fixture.addAttachment(document, attachment(QStringLiteral("d.pdf"), QStringLiteral("application/pdf")));
-    fixture.addMessage(MessageSpec().textOnly(QStringLiteral("g")).from(ann).at(at(30)).inChat(group));
+    fixture.addMessage(MessageSpec().textOnly(QStringLiteral("g")).from(ann).at(at(130)).inChat(group));
     fixture.close();
     const DatabaseService service(fixture.databasePath());
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org")}), (MessageTally{1, 3}));
-    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(15)}),
+    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(115)}),
               (MessageTally{0, 2}));
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("chat1"), .chatRowId = group, .isGroup = true}),
               (MessageTally{0, 1}));
