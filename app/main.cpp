@@ -61,6 +61,8 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
         {.open = {}, .reveal = {}, .save = {}, .thumbnail = [messenger](const QString &path) {
              return PdfThumbnail(messenger).make(path);
          }});
+    if (result.backupFolder)
+        state->openBackupFolder(*result.backupFolder);
     state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));

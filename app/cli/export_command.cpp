@@ -1,8 +1,10 @@
 #include "cli/export_command.h"
 
+#include "cli/export_backup.h"
 #include "cli/terminal_text.h"
 
 #include "models/exhibit_identity.h"
+#include "services/backup/backup_library.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_job.h"
 #include "services/export/export_location.h"
@@ -60,9 +62,9 @@ public:
     Exporter(const ExportCommandOptions &options, const DatabaseService &database,
              const ContactLookupService &contacts, std::shared_ptr<EmojiImages> emoji)
         : options_(options), database_(database), contacts_(contacts), emoji_(std::move(emoji)),
-          messagesFolder_(QFileInfo(options.dbPath).absolutePath())
+          messagesFolder_(QFileInfo(database.dbPath()).absolutePath())
     {
-        index_.forDatabase(options.dbPath);
+        index_.forDatabase(database.dbPath());
         if (options.from)
             start_ = QDateTime(*options.from, QTime(0, 0));
         if (options.to)
@@ -187,7 +189,13 @@ bool exportToStandardOutput(const Exporter &exporter, const Conversation &conver
 
 int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMessenger *messenger)
 {
-    const DatabaseService database(QFileInfo(options.dbPath).absoluteFilePath());
+    const ExportLibrary library = ExportLibrary::open(options);
+    if (!library.problem.isEmpty()) {
+        say(QStringLiteral("larkvault export: ") + TerminalText::printable(options.dbPath) + QStringLiteral(": ") +
+            library.problem);
+        return 1;
+    }
+    const DatabaseService database(library.dbPath);
     if (const QString problem = database.openProblem(); !problem.isEmpty()) {
         say(QStringLiteral("larkvault export: ") + TerminalText::printable(options.dbPath) + QStringLiteral(": ") +
             problem);
@@ -195,7 +203,8 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
     }
     // Refused before the folder is made: nothing may appear in the Messages folder.
     if (!options.outDir.isEmpty() &&
-        ExportLocation::isRefused(options.outDir, QFileInfo(database.dbPath()).absolutePath())) {
+        (ExportLocation::isRefused(options.outDir, QFileInfo(database.dbPath()).absolutePath()) ||
+         (library.backup && ExportLocation::isRefused(options.outDir, library.backup->backupFolder())))) {
         say(QStringLiteral("larkvault export: ") + ExportLocation::refusedText());
         return 1;
     }

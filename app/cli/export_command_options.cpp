@@ -47,6 +47,13 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
             options.out = value;
         } else if (name == QLatin1String("--out-dir")) {
             options.outDir = value;
+        } else if (name == QLatin1String("--password-file")) {
+            options.passwordFrom = value;
+        } else if (name == QLatin1String("--password")) {
+            if (value != QLatin1String("-"))
+                return fail(QStringLiteral("--password only takes \"-\" (read it from standard input); "
+                                           "or give --password-file FILE"));
+            options.passwordFrom = value;
         } else {
             return fail(QStringLiteral("unknown option %1").arg(name));
         }

@@ -18,6 +18,9 @@ struct ExportCommandOptions {
     bool oldestFirst = false;
     QString out{};    // one conversation: the file, or "-" for standard output
     QString outDir{}; // --all: the folder
+    // Where an encrypted backup's password is read from: a file, or "-" for standard
+    // input. Never the password itself, which would show in the process list.
+    std::optional<QString> passwordFrom{};
 
     // The arguments after "export"; absent with the reason when they do not make a
     // complete request.

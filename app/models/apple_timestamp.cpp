@@ -10,7 +10,7 @@ constexpr qint64 kNanosPerSecond = 1000000000;
 QDateTime AppleTimestamp::fromAppleNanoseconds(qint64 value)
 {
     // Integer division truncates towards zero, also for dates before 2001.
-    const qint64 seconds = value / kNanosPerSecond;
+    const qint64 seconds = value > 0 && value < kSecondsBelow ? value : value / kNanosPerSecond;
     return QDateTime::fromMSecsSinceEpoch((seconds + kEpochOffsetSeconds) * 1000, Qt::LocalTime);
 }
 

@@ -4,10 +4,15 @@
 
 #include <optional>
 
-// Library dates are nanoseconds since 2001-01-01 00:00:00 UTC. Conversions drop
-// sub-second parts; results are local date-times.
+// Library dates are nanoseconds since 2001-01-01 00:00:00 UTC; libraries from before
+// 2017 stored seconds, told apart value by value. Conversions drop sub-second parts;
+// results are local date-times.
 class AppleTimestamp {
 public:
+    // Positive values below this are seconds: as nanoseconds they would fall in the
+    // first 100 seconds of 2001; as seconds they reach to 5169.
+    static constexpr qint64 kSecondsBelow = 100'000'000'000;
+
     static QDateTime fromAppleNanoseconds(qint64 value);
     // Saturates for instants the 64-bit nanosecond count cannot hold.
     static qint64 toAppleNanoseconds(const QDateTime &dateTime);

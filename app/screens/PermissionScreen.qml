@@ -185,6 +185,11 @@ Item {
         }
     }
 
+    BackupDialogs {
+        anchors.fill: parent
+        opening: screen.appState.backupOpening
+    }
+
     // The message bar: the failure text and the reason, at the bottom for a while.
     Rectangle {
         id: bar

@@ -42,6 +42,14 @@ AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
         m_holders->attachmentIndex->dispose();
         removeTemporaryFiles();
     });
+    connect(&m_backupOpening, &BackupOpening::opened, this, [this](const QString &databasePath) {
+        accessGranted(databasePath);
+    });
+    connect(&m_backupOpening, &BackupOpening::failed, this, [this](const QString &reason) {
+        m_accessProblem = reason;
+        emit accessProblemChanged();
+        emit messagesFolderUnreadable(reason);
+    });
     m_attachmentActions.setTools({.open = {}, .reveal = {}, .save = m_saveDialog.asker(), .thumbnail = {}});
     buildHolders();
 }
@@ -77,6 +85,7 @@ void AppState::removeTemporaryFiles()
     m_cleanedUp = true;
     // The process is ending: wait for the worker so that nothing is left behind.
     ImageUtils::cleanup().waitForFinished();
+    m_backupOpening.close();
 }
 
 void AppState::accessGranted(const QString &databasePath)
@@ -95,10 +104,15 @@ void AppState::accessGranted(const QString &databasePath)
 void AppState::chooseMessagesFolder()
 {
     m_folders.request(QStringLiteral("messages")).then(this, [this](const OptionalText &folder) {
-        if (!folder)
+        if (!folder || openBackupFolder(*folder))
             return;
         openOrExplain(DatabaseService(*folder + QStringLiteral("/chat.db")));
     });
+}
+
+bool AppState::openBackupFolder(const QString &folder)
+{
+    return m_backupOpening.begin(folder);
 }
 
 void AppState::tryAgain()

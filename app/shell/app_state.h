@@ -4,6 +4,7 @@
 #include "providers/conversation_list_provider.h"
 #include "providers/export_provider.h"
 #include "providers/attachment_actions.h"
+#include "providers/backup_opening.h"
 #include "providers/export_save_dialog.h"
 #include "providers/hand_off.h"
 #include "providers/message_list_provider.h"
@@ -51,6 +52,7 @@ class AppState : public QObject {
     Q_PROPERTY(ExportSaveDialog *saveDialog READ saveDialog CONSTANT)
     Q_PROPERTY(HandOff *handOff READ handOff CONSTANT)
     Q_PROPERTY(AttachmentActions *attachmentActions READ attachmentActions CONSTANT)
+    Q_PROPERTY(BackupOpening *backupOpening READ backupOpening CONSTANT)
 public:
     // Makes the attachment index holder for a database, started or not.
     using AttachmentIndexing = std::function<AttachmentIndexProvider *(const DatabaseService &, bool start)>;
@@ -72,6 +74,9 @@ public:
     // chat.db when that can be read, else signals messagesFolderUnreadable with the
     // reason. Choosing nothing changes nothing.
     Q_INVOKABLE void chooseMessagesFolder();
+    // A phone backup (or a folder of them) given at start-up or chosen: picked, asked
+    // for its password and opened by the backup opening, which then grants access.
+    bool openBackupFolder(const QString &folder);
     // Tests the database in use again; switches to it when it can be read, else signals
     // messagesFolderUnreadable with the reason.
     Q_INVOKABLE void tryAgain();
@@ -93,6 +98,7 @@ public:
     ExportSaveDialog *saveDialog() { return &m_saveDialog; }
     HandOff *handOff() { return &m_handOff; }
     AttachmentActions *attachmentActions() { return &m_attachmentActions; }
+    BackupOpening *backupOpening() { return &m_backupOpening; }
 
     // Languages the application offers, English first (the fallback).
     static QStringList supportedLanguages();
@@ -132,6 +138,7 @@ private:
     ExportSaveDialog m_saveDialog;
     HandOff m_handOff{nullptr};
     AttachmentActions m_attachmentActions{nullptr};
+    BackupOpening m_backupOpening{nullptr};
     Holders *m_holders = nullptr; // a child of this state
     QPointer<QQmlEngine> m_servedEngine;
     bool m_cleanedUp = false;

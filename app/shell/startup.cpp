@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "services/backup/backup_listing.h"
+#include "services/backup/backup_scratch.h"
 #include "services/platform/app_info.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "shell/open_conversation_request.h"
@@ -49,6 +51,8 @@ QString Startup::chooseDatabasePath(const Inputs &inputs, const std::optional<QS
 QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &folders)
 {
     AppInfo::load();
+    // Decrypted backup files a previous run could not remove (it crashed or was killed).
+    BackupScratch::removeLeftovers();
     DiagnosticsLog::loadPreviousSession();
     DiagnosticsLog::event(QStringLiteral("app.start"),
                           {{QStringLiteral("version"), AppInfo::version()},
@@ -62,6 +66,9 @@ QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &fol
             const bool opened = database.testOpen();
             DiagnosticsLog::event(QStringLiteral("db.open"),
                                   {{QStringLiteral("ok"), opened}, {QStringLiteral("demo"), demo}});
-            return StartupResult{database, opened, demo};
+            std::optional<QString> backup;
+            if (!demo && !opened && inputs.argumentPath && !BackupListing::inside(*inputs.argumentPath).isEmpty())
+                backup = QFileInfo(*inputs.argumentPath).absoluteFilePath();
+            return StartupResult{database, opened, demo, backup};
         });
 }

@@ -14,6 +14,9 @@ struct StartupResult {
     DatabaseService database;
     bool databaseOpened = false;
     bool demoMode = false;
+    // A phone backup, or a folder of them, given on the command line: opened by the
+    // window (it may need a password) instead of the database.
+    std::optional<QString> backupFolder{};
 };
 
 // The library's start-up sequence up to the launch: version, previous log lines,

@@ -56,6 +56,11 @@ QString UiKeys::menuRecentExport(const QString &path)
     return QString(menuRecentExportPrefix) + path;
 }
 
+QString UiKeys::backupChoice(int index)
+{
+    return QString(backupChoicePrefix) + QString::number(index);
+}
+
 bool UiKeys::isInterfaceKey(const QString &objectName)
 {
 #define LARKVAULT_MATCH_FIXED_KEY(name, key) \

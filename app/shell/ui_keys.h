@@ -71,6 +71,14 @@
     X(bubbleSender, "bubble-sender") \
     X(permissionTryAgainButton, "permission-try-again-button") \
     X(permissionMessageBar, "permission-message-bar") \
+    X(backupPasswordDialog, "backup-password-dialog") \
+    X(backupPasswordField, "backup-password-field") \
+    X(backupPasswordProblem, "backup-password-problem") \
+    X(backupPasswordOpenButton, "backup-password-open-button") \
+    X(backupPasswordCancelButton, "backup-password-cancel-button") \
+    X(backupChoiceDialog, "backup-choice-dialog") \
+    X(backupChoiceCancelButton, "backup-choice-cancel-button") \
+    X(backupOpeningBusy, "backup-opening-busy") \
     X(sidebarHeader, "sidebar-header") \
     X(reportProblemButton, "report-problem-button") \
     X(appVersionLabel, "app-version-label") \
@@ -156,7 +164,8 @@
     X(messageBubble, "message-bubble:") \
     X(dateRangePreset, "date-range-preset:") \
     X(dateRangeDay, "date-range-day:") \
-    X(menuRecentExport, "menu-recent-export:")
+    X(menuRecentExport, "menu-recent-export:") \
+    X(backupChoice, "backup-choice:")
 
 namespace UiKeys {
 
@@ -171,6 +180,7 @@ QString messageBubble(qint64 rowid);
 QString dateRangePreset(const QString &presetName); // "all-time", "this-year", "last-12-months"
 QString dateRangeDay(const QDate &day);             // "date-range-day:2024-03-05"
 QString menuRecentExport(const QString &path);      // an entry of File › Open Recent
+QString backupChoice(int index);                    // a backup in a folder of several, newest first
 
 // Whether an objectName is one of the keys above (fixed, or a prefix and its value).
 bool isInterfaceKey(const QString &objectName);

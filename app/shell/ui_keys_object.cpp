@@ -67,3 +67,8 @@ QString UiKeysObject::menuRecentExport(const QString &path) const
 {
     return UiKeys::menuRecentExport(path);
 }
+
+QString UiKeysObject::backupChoice(int index) const
+{
+    return UiKeys::backupChoice(index);
+}

@@ -26,6 +26,7 @@ public:
     Q_INVOKABLE QString dateRangePreset(const QString &presetName) const;
     Q_INVOKABLE QString dateRangeDay(const QDate &day) const;
     Q_INVOKABLE QString menuRecentExport(const QString &path) const;
+    Q_INVOKABLE QString backupChoice(int index) const;
 
 protected:
     QVariant updateValue(const QString &key, const QVariant &input) override;

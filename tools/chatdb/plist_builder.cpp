@@ -4,6 +4,8 @@
 
 #include <plist/plist.h>
 
+#include <QDateTime>
+
 #include <memory>
 #include <utility>
 
@@ -110,6 +112,19 @@ uint64_t addUrl(ObjectTable &table, uint64_t urlClass, const QString &address, i
     return slot;
 }
 
+// The archive around an object table: $top's root is the object in rootSlot.
+QByteArray keyedArchive(ObjectTable &table, uint64_t rootSlot)
+{
+    plist_t top = plist_new_dict();
+    set(top, "root", plist_new_uid(rootSlot));
+    plist_t archive = plist_new_dict();
+    set(archive, "$version", plist_new_uint(100000));
+    set(archive, "$archiver", plist_new_string("NSKeyedArchiver"));
+    set(archive, "$top", top);
+    set(archive, "$objects", table.release());
+    return toBinary(archive);
+}
+
 } // namespace
 
 QByteArray editedSummaryInfo(const QList<EditVersion> &versions)
@@ -173,14 +188,75 @@ QByteArray sharedLinkArchive(const LinkPreview &preview)
     set(root, "$class", plist_new_uid(table.addClass("RichLink", {"RichLink", "NSObject"})));
     table.fill(rootSlot, root);
 
-    plist_t top = plist_new_dict();
-    set(top, "root", plist_new_uid(rootSlot));
-    plist_t archive = plist_new_dict();
-    set(archive, "$version", plist_new_uint(100000));
-    set(archive, "$archiver", plist_new_string("NSKeyedArchiver"));
-    set(archive, "$top", top);
-    set(archive, "$objects", table.release());
-    return toBinary(archive);
+    return keyedArchive(table, rootSlot);
+}
+
+QByteArray backupFileArchive(const BackupFileArchive &file)
+{
+    ObjectTable table;
+    const uint64_t rootSlot = table.reserve();
+    plist_t record = plist_new_dict();
+    set(record, "RelativePath", plist_new_uid(table.add(string(file.relativePath))));
+    set(record, "Size", plist_new_uint(uint64_t(file.size)));
+    set(record, "ProtectionClass", plist_new_uint(file.protectionClass));
+    set(record, "Flags", plist_new_uint(0));
+    set(record, "Mode", plist_new_uint(0100644));
+    set(record, "LastModified", plist_new_uint(uint64_t(file.lastModified)));
+    set(record, "Birth", plist_new_uint(uint64_t(file.lastModified)));
+    set(record, "LastStatusChange", plist_new_uint(uint64_t(file.lastModified)));
+    set(record, "UserID", plist_new_uint(501));
+    set(record, "GroupID", plist_new_uint(501));
+    set(record, "InodeNumber", plist_new_uint(0));
+    if (file.encryptionKey) {
+        // NSMutableData archives as a dictionary holding its bytes in NS.data.
+        plist_t key = plist_new_dict();
+        set(key, "NS.data", data(*file.encryptionKey));
+        set(key, "$class", plist_new_uid(table.addClass("NSMutableData", {"NSMutableData", "NSData", "NSObject"})));
+        set(record, "EncryptionKey", plist_new_uid(table.add(key)));
+    }
+    set(record, "$class", plist_new_uid(table.addClass("MBFile", {"MBFile", "NSObject"})));
+    table.fill(rootSlot, record);
+
+    return keyedArchive(table, rootSlot);
+}
+
+namespace {
+
+plist_t plistValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        return data(value.toByteArray());
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return plist_new_uint(value.toULongLong());
+    case QMetaType::QDateTime: {
+        // libplist dates count from 2001-01-01 UTC.
+        constexpr qint64 kFrom1970To2001 = 978307200;
+        const qint64 seconds = value.toDateTime().toSecsSinceEpoch() - kFrom1970To2001;
+        return plist_new_date(int32_t(seconds), 0);
+    }
+    case QMetaType::QVariantMap: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto entry = map.cbegin(); entry != map.cend(); ++entry)
+            set(dict, entry.key().toUtf8().constData(), plistValue(entry.value()));
+        return dict;
+    }
+    default:
+        return string(value.toString());
+    }
+}
+
+} // namespace
+
+QByteArray binaryPlist(const QVariantMap &values)
+{
+    return toBinary(plistValue(values));
 }
 
 } // namespace chatdb

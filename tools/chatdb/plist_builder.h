@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -37,5 +38,22 @@ struct LinkPreview {
 };
 
 QByteArray sharedLinkArchive(const LinkPreview &preview);
+
+// A phone backup's description of one file (Files.file in its Manifest.db): an archived
+// MBFile. In an encrypted backup encryptionKey is the class number (4 bytes, little
+// endian) followed by the wrapped file key; size is the plain size.
+struct BackupFileArchive {
+    QString relativePath;
+    qint64 size = 0;
+    quint32 protectionClass = 0;
+    qint64 lastModified = 0; // seconds since 1970
+    std::optional<QByteArray> encryptionKey;
+};
+
+QByteArray backupFileArchive(const BackupFileArchive &file);
+
+// A plain property list (Manifest.plist, Info.plist, Status.plist) from a map of values:
+// QString, QByteArray (data), bool, integers, QDateTime (date), nested QVariantMap.
+QByteArray binaryPlist(const QVariantMap &values);
 
 } // namespace chatdb

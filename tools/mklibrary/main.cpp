@@ -1,5 +1,8 @@
 // larkvault-mklibrary OUT_DIR [--seed N] [--messages N] [--attachments N] [--wal-messages N]
-// Writes a synthetic Messages library (see chatdb::LibraryLayout) and its manifest.
+//                     [--backup [--backup-password PW] [--backup-rounds N]]
+// Writes a synthetic Messages library (see chatdb::LibraryLayout) and its manifest, or
+// the same library as a phone backup.
+#include "mklibrary/backup_output.h"
 #include "mklibrary/library_generator.h"
 
 #include <QCommandLineParser>
@@ -53,6 +56,14 @@ int main(int argc, char **argv)
         {QStringLiteral("wal-messages"),
          QStringLiteral("Newest messages left in chat.db-wal, as in a running library (default 25)."),
          QStringLiteral("N")});
+    parser.addOption({QStringLiteral("backup"),
+                      QStringLiteral("Write the library as a phone backup (Manifest.db, files by fileID).")});
+    parser.addOption({QStringLiteral("backup-password"),
+                      QStringLiteral("Encrypt the backup with this password (a test tool: never a real one)."),
+                      QStringLiteral("PW")});
+    parser.addOption({QStringLiteral("backup-rounds"),
+                      QStringLiteral("Rounds of the slow password derivation (default 10000000, as phones use)."),
+                      QStringLiteral("N")});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -67,6 +78,13 @@ int main(int argc, char **argv)
         !readNumber(parser, QStringLiteral("attachments"), 0, attachments) ||
         !readNumber(parser, QStringLiteral("wal-messages"), 0, wal))
         return 2;
+    qint64 rounds = chatdb::BackupPassword().slowRounds;
+    if (!readNumber(parser, QStringLiteral("backup-rounds"), 1, rounds))
+        return 2;
+    std::optional<chatdb::BackupPassword> password;
+    if (parser.isSet(QStringLiteral("backup-password")))
+        password = chatdb::BackupPassword{.password = parser.value(QStringLiteral("backup-password")).toUtf8(),
+                                          .slowRounds = quint32(rounds)};
     options.seed = quint64(seed);
     options.walMessages = int(wal);
     if (attachments >= 0)
@@ -75,7 +93,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     try {
-        const mklibrary::GeneratorResult result = mklibrary::generateLibrary(options);
+        const mklibrary::GeneratorResult result = parser.isSet(QStringLiteral("backup"))
+                                                      ? mklibrary::generateBackup(options, password)
+                                                      : mklibrary::generateLibrary(options);
         std::printf("%lld messages, %d attachments (%d files) in %.1f s\n%s\n%s\n", result.messages,
                     result.attachments, result.filesWritten, double(timer.elapsed()) / 1000.0,
                     qPrintable(result.database), qPrintable(result.manifest));

@@ -14,13 +14,17 @@
 namespace {
 
 const QString kFileName = QStringLiteral("AddressBook-v22.abcddb");
+// A phone's address book, as a backup holds it.
+const QString kPhoneFileName = QStringLiteral("AddressBook.sqlitedb");
 
 QStringList addressBookFiles(const QString &folder)
 {
     QStringList files;
-    const QString own = folder + QLatin1Char('/') + kFileName;
-    if (QFileInfo(own).isFile())
-        files.append(own);
+    for (const QString &name : {kPhoneFileName, kFileName}) {
+        const QString own = folder + QLatin1Char('/') + name;
+        if (QFileInfo(own).isFile())
+            files.append(own);
+    }
     const QDir sources(folder + QStringLiteral("/Sources"));
     for (const QFileInfo &source : sources.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString file = source.filePath() + QLatin1Char('/') + kFileName;
@@ -73,17 +77,25 @@ void readFile(const QString &file, ContactNames &names)
         qWarning().noquote() << "ContactLookup: failed to open" << file + QLatin1Char(':') << error.what();
         return;
     }
+    const bool phone = file.endsWith(kPhoneFileName);
+    // ABMultiValue property 3 holds phone numbers, 4 e-mail addresses.
     readNamed(*db,
-              "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER FROM ZABCDRECORD r "
-              "JOIN ZABCDPHONENUMBER p ON p.ZOWNER = r.Z_PK WHERE p.ZFULLNUMBER IS NOT NULL",
+              phone ? "SELECT p.First, p.Last, p.Organization, v.value FROM ABPerson p "
+                      "JOIN ABMultiValue v ON v.record_id = p.ROWID WHERE v.property = 3 AND v.value IS NOT NULL "
+                      "ORDER BY v.UID"
+                    : "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER FROM ZABCDRECORD r "
+                      "JOIN ZABCDPHONENUMBER p ON p.ZOWNER = r.Z_PK WHERE p.ZFULLNUMBER IS NOT NULL",
               "_loadPhones", [&names](const QString &name, const QString &number) {
                   const QString digits = PhoneSearch::digitsOf(number);
                   if (digits.size() >= kMinContactPhoneDigits)
                       names.phones.insert(digits, name);
               });
     readNamed(*db,
-              "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, e.ZADDRESS FROM ZABCDRECORD r "
-              "JOIN ZABCDEMAILADDRESS e ON e.ZOWNER = r.Z_PK WHERE e.ZADDRESS IS NOT NULL",
+              phone ? "SELECT p.First, p.Last, p.Organization, v.value FROM ABPerson p "
+                      "JOIN ABMultiValue v ON v.record_id = p.ROWID WHERE v.property = 4 AND v.value IS NOT NULL "
+                      "ORDER BY v.UID"
+                    : "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, e.ZADDRESS FROM ZABCDRECORD r "
+                      "JOIN ZABCDEMAILADDRESS e ON e.ZOWNER = r.Z_PK WHERE e.ZADDRESS IS NOT NULL",
               "_loadEmails", [&names](const QString &name, const QString &address) {
                   names.emails.insert(address.toLower(), name);
               });

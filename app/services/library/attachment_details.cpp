@@ -1,5 +1,6 @@
 #include "services/library/attachment_details.h"
 
+#include "services/library/attachment_supply.h"
 #include "services/library/sql_values.h"
 
 #include <QDebug>
@@ -13,7 +14,10 @@
 
 namespace {
 
-const QString kLibraryPrefix = QStringLiteral("~/Library/Messages/");
+// A Mac keeps attachments below its Messages folder; a phone below its SMS folder, named
+// either from the home folder or by the full path.
+const QString kLibraryPrefixes[] = {QStringLiteral("~/Library/Messages/"), QStringLiteral("~/Library/SMS/"),
+                                    QStringLiteral("/var/mobile/Library/SMS/")};
 
 QString entryFor(const std::optional<QString> &mimeType, const std::optional<QString> &name)
 {
@@ -39,8 +43,14 @@ QString AttachmentPaths::messagesFolderOf(const QString &dbPath)
 
 QString AttachmentPaths::resolve(const QString &filename, const std::optional<QString> &messagesFolder)
 {
-    if (messagesFolder && filename.startsWith(kLibraryPrefix))
-        return *messagesFolder + QLatin1Char('/') + filename.mid(kLibraryPrefix.size());
+    for (const QString &prefix : kLibraryPrefixes) {
+        if (!messagesFolder || !filename.startsWith(prefix))
+            continue;
+        const QString relative = filename.mid(prefix.size());
+        if (const auto supply = AttachmentSupply::forFolder(*messagesFolder))
+            supply->provide(relative);
+        return *messagesFolder + QLatin1Char('/') + relative;
+    }
     if (filename.startsWith(QLatin1String("~/")))
         return qEnvironmentVariable("HOME") + filename.mid(1);
     return filename;

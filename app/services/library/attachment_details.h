@@ -15,7 +15,8 @@ public:
     static QString messagesFolderOf(const QString &dbPath);
 
     // The absolute path of a stored file name: inside the Messages folder when there is
-    // one, else relative to HOME for "~/…", else the name as stored.
+    // one (a phone's "~/Library/SMS/…" too, fetched from its supply when the folder has
+    // one), else relative to HOME for "~/…", else the name as stored.
     static QString resolve(const QString &filename, const std::optional<QString> &messagesFolder);
 };
 

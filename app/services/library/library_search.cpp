@@ -331,8 +331,9 @@ QSet<QString> conversationIdsWithAttachments(SQLite::Database &db, const std::op
 QSet<QString> conversationIdsBetween(SQLite::Database &db, const QDateTime &start, const QDateTime &end)
 {
     const DateBounds bounds = DateBounds::of(start, end);
-    return conversationKeysWhere(db, std::string("m.date >= ? AND m.date <= ? AND ") + kNotUnsent,
-                                 {*bounds.start, *bounds.end});
+    LibrarySql::Values values;
+    bounds.appendTo(values);
+    return conversationKeysWhere(db, kNotUnsent + bounds.condition(), values);
 }
 
 } // namespace LibrarySearch

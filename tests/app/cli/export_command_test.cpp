@@ -30,6 +30,13 @@ TEST(ExportCommandOptionsTest, ParsesCompleteRequestsAndNamesWhatIsMissing)
     EXPECT_EQ(one->to, QDate(2024, 12, 31));
     EXPECT_TRUE(one->oldestFirst);
     EXPECT_EQ(one->conversation, QString("+1555"));
+    EXPECT_FALSE(one->passwordFrom);
+    for (const QStringList &from : {QStringList{"--password", "-"}, QStringList{"--password-file", "/p"}}) {
+        const auto backup = ExportCommandOptions::parse(
+            QStringList{"--db", "/b", "--all", "--format", "txt", "--out-dir", "o"} + from, &error);
+        ASSERT_TRUE(backup) << error.toStdString();
+        EXPECT_EQ(backup->passwordFrom, from.last());
+    }
 
     const struct {
         QStringList arguments;
@@ -53,6 +60,8 @@ TEST(ExportCommandOptionsTest, ParsesCompleteRequestsAndNamesWhatIsMissing)
         {{"--db", "d", "--all", "--format", "txt", "--out-dir", "o", "--colour", "red"},
          "unknown option --colour"},
         {{"--db", "d", "--all", "--format", "txt", "--out-dir"}, "unexpected argument \"--out-dir\""},
+        {{"--db", "d", "--all", "--format", "txt", "--out-dir", "o", "--password", "hunter2"},
+         "--password only takes \"-\" (read it from standard input); or give --password-file FILE"},
     };
     for (const auto &c : wrong) {
         error.clear();

@@ -48,7 +48,9 @@ TEST_F(AppleTimestampTest, FromAppleNanosecondsDropsTheFractionTowardsZero)
         const char *expectedUtc;
     } cases[] = {
         {0, "2001-01-01T00:00:00Z"},
-        {1999999999, "2001-01-01T00:00:01Z"},
+        {100999999999, "2001-01-01T00:01:40Z"},
+        // Old libraries stored seconds; a positive value below 10^11 is read as seconds.
+        {452167200, "2015-05-01T10:00:00Z"},
         {-1500000000, "2000-12-31T23:59:59Z"},
         {731332800123456789, "2024-03-05T12:00:00Z"},
     };
@@ -108,7 +110,7 @@ TEST_F(AppleTimestampTest, MissingDatesFallBackOnlyForTheMessageDate)
     EXPECT_EQ(AppleTimestamp::messageDate(0), fallback);
     EXPECT_EQ(AppleTimestamp::messageDate(std::nullopt), fallback);
     EXPECT_EQ(AppleTimestamp::messageDate(0).toString(Qt::ISODate), "2000-01-01T00:00:00");
-    EXPECT_EQ(AppleTimestamp::messageDate(1000000000), utc("2001-01-01T00:00:01Z"));
+    EXPECT_EQ(AppleTimestamp::messageDate(100000000000), utc("2001-01-01T00:01:40Z"));
 
     EXPECT_EQ(AppleTimestamp::optionalDate(0), std::nullopt);
     EXPECT_EQ(AppleTimestamp::optionalDate(std::nullopt), std::nullopt);

@@ -14,7 +14,8 @@
 // Shared by the library query tests.
 namespace LibraryTest {
 
-// Library nanoseconds for a whole number of seconds after 2001-01-01.
+// Library nanoseconds for a whole number of seconds after 2001-01-01. Below 100 seconds
+// they read as an old library's seconds: fixtures use 100 and more.
 constexpr chatdb::AppleNanos at(qint64 seconds)
 {
     return seconds * 1000000000;

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "services/backup/backup_scratch.h"
+
 #include "services/platform/app_info.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/platform/folder_grant.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -153,3 +157,36 @@ TEST_F(StartupTest, OpensTheFolderGrantedThroughTheHost)
     EXPECT_EQ(future.result().database.dbPath(), granted);
     EXPECT_TRUE(future.result().databaseOpened);
 }
+
+namespace {
+
+// A backup (or a folder of them) on the command line is left to the window, which may
+// have to ask its password; start-up also clears what a crashed run left decrypted.
+TEST_F(StartupTest, LeavesABackupToTheWindowAndClearsLeftDecryptedFiles)
+{
+    const QString backup = home.filePath("backups/00008110-phone");
+    ASSERT_TRUE(QDir().mkpath(backup));
+    QFile manifest(backup + "/Manifest.db");
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.close();
+    const QString left = BackupScratch::parentFolder() + "/2147483646-crashed";
+    ASSERT_TRUE(QDir().mkpath(left));
+
+    const struct {
+        QString argument;
+        std::optional<QString> backupFolder;
+    } cases[] = {
+        {backup, backup},
+        {home.filePath("backups"), home.filePath("backups")},
+        {home.filePath("nothing-here"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto future = Startup::run({"", c.argument, false}, FolderGrant(nullptr));
+        ASSERT_TRUE(waitFor(future));
+        EXPECT_FALSE(future.result().databaseOpened);
+        EXPECT_EQ(future.result().backupFolder, c.backupFolder) << c.argument.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+} // namespace

@@ -68,13 +68,13 @@ const QList<ListingCase> &listingCases()
              const qint64 ann = f.addHandle(QStringLiteral("ann@example.com"));
              const qint64 bob = f.addHandle(QStringLiteral("bob@example.com"));
              const qint64 group = f.addChat(QStringLiteral("chat1"), {ann, bob}, QStringLiteral("Trip"));
-             f.addMessage(MessageSpec().text(QStringLiteral("hi all")).from(ann).at(at(50)).inChat(group));
+             f.addMessage(MessageSpec().text(QStringLiteral("hi all")).from(ann).at(at(500)).inChat(group));
          },
          {{QStringLiteral("chat1"),
            QStringLiteral("iMessage"),
            QStringLiteral("Trip"),
            true,
-           50,
+           500,
            {QStringLiteral("ann@example.com"), QStringLiteral("bob@example.com")}}}},
         {"two services for one address: the newer direct handle comes first and wins",
          [](ChatDbFixture &f) {
@@ -104,31 +104,31 @@ const QList<ListingCase> &listingCases()
              const qint64 five = f.addChat(QStringLiteral("chat5"), people);
              const qint64 silent = f.addChat(QStringLiteral("chatsilent"), people);
              Q_UNUSED(silent);
-             f.addMessage(MessageSpec().text(QStringLiteral("1")).fromMe().at(at(10)).inChat(solo));
-             f.addMessage(MessageSpec().text(QStringLiteral("3")).fromMe().at(at(30)).inChat(three));
-             f.addMessage(MessageSpec().text(QStringLiteral("5")).fromMe().at(at(50)).inChat(five));
+             f.addMessage(MessageSpec().text(QStringLiteral("1")).fromMe().at(at(110)).inChat(solo));
+             f.addMessage(MessageSpec().text(QStringLiteral("3")).fromMe().at(at(130)).inChat(three));
+             f.addMessage(MessageSpec().text(QStringLiteral("5")).fromMe().at(at(150)).inChat(five));
          },
          {{QStringLiteral("chat5"),
            QStringLiteral("iMessage"),
            QStringLiteral("a@x.org, b@x.org, c@x.org"),
            true,
-           50,
+           150,
            {QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org"),
             QStringLiteral("d@x.org"), QStringLiteral("e@x.org")}},
           {QStringLiteral("chat3"),
            QStringLiteral("iMessage"),
            QStringLiteral("a@x.org, b@x.org, c@x.org"),
            true,
-           30,
+           130,
            {QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org")}}}},
         {"a conversation whose newest message has date 0 sorts after every dated one",
          [](ChatDbFixture &f) {
              const qint64 undated = f.addHandle(QStringLiteral("undated@x.org"));
              const qint64 dated = f.addHandle(QStringLiteral("dated@x.org"));
              f.addMessage(MessageSpec().text(QStringLiteral("no date")).from(undated).at(0));
-             f.addMessage(MessageSpec().text(QStringLiteral("dated")).from(dated).at(at(5)));
+             f.addMessage(MessageSpec().text(QStringLiteral("dated")).from(dated).at(at(105)));
          },
-         {{QStringLiteral("dated@x.org"), QStringLiteral("iMessage"), std::nullopt, false, 5, {}},
+         {{QStringLiteral("dated@x.org"), QStringLiteral("iMessage"), std::nullopt, false, 105, {}},
           {QStringLiteral("undated@x.org"),
            QStringLiteral("iMessage"),
            std::nullopt,

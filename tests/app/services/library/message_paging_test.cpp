@@ -277,17 +277,17 @@ TEST(Counting, TalliesImageMessagesAndAllMessagesInARange)
     const qint64 chat = fixture.addChat(QStringLiteral("ann@x.org"), {ann});
     const qint64 group =
         fixture.addChat(QStringLiteral("chat1"), {ann, fixture.addHandle(QStringLiteral("b@x"))});
-    const qint64 image = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("p")).from(ann).at(at(10)));
+    const qint64 image = fixture.addMessage(MessageSpec().textOnly(QStringLiteral("p")).from(ann).at(at(110)));
     fixture.addAttachment(image, attachment(QStringLiteral("p.png"), QStringLiteral("image/png")));
     fixture.addAttachment(image, attachment(QStringLiteral("q.png"), QStringLiteral("image/png")));
     const qint64 document =
-        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("d")).fromMe().at(at(20)).inChat(chat));
+        fixture.addMessage(MessageSpec().textOnly(QStringLiteral("d")).fromMe().at(at(120)).inChat(chat));
     fixture.addAttachment(document, attachment(QStringLiteral("d.pdf"), QStringLiteral("application/pdf")));
-    fixture.addMessage(MessageSpec().textOnly(QStringLiteral("g")).from(ann).at(at(30)).inChat(group));
+    fixture.addMessage(MessageSpec().textOnly(QStringLiteral("g")).from(ann).at(at(130)).inChat(group));
     fixture.close();
     const DatabaseService service(fixture.databasePath());
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org")}), (MessageTally{1, 3}));
-    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(15)}),
+    EXPECT_EQ(service.countMessages({.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(115)}),
               (MessageTally{0, 2}));
     EXPECT_EQ(service.countMessages({.key = QStringLiteral("chat1"), .chatRowId = group, .isGroup = true}),
               (MessageTally{0, 1}));
@@ -392,7 +392,7 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
         fixture.addChat(QStringLiteral("ann@x.org"), {annSms}, std::nullopt, QStringLiteral("SMS"));
     const qint64 group = fixture.addChat(QStringLiteral("chat9"), {ann, bob});
     for (int i = 0; i < 60; ++i) {
-        MessageSpec message = MessageSpec().textOnly(QString::number(i)).at(at(i % 5));
+        MessageSpec message = MessageSpec().textOnly(QString::number(i)).at(at(100 + i % 5));
         switch (i % 6) {
         case 0:
             message.from(ann);
@@ -423,10 +423,10 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     const auto db = LibraryTest::readOnly(fixture.databasePath());
     const QList<ConversationRange> ranges{
         {.key = QStringLiteral("ann@x.org")},
-        {.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(1), .end = LibraryTest::dateAt(3)},
+        {.key = QStringLiteral("ann@x.org"), .start = LibraryTest::dateAt(101), .end = LibraryTest::dateAt(103)},
         {.key = QStringLiteral("bob@x.org")},
         {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true},
-        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true, .end = LibraryTest::dateAt(2)},
+        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true, .end = LibraryTest::dateAt(102)},
     };
     for (const ConversationRange &range : ranges) {
         for (bool newestFirst : {true, false}) {

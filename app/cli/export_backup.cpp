@@ -1,0 +1,47 @@
+#include "cli/export_backup.h"
+
+#include "services/backup/backup_library.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// The first line of the file or of standard input, without its line end.
+std::optional<QByteArray> readPassword(const QString &from)
+{
+    QFile file;
+    const bool opened = from == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                     : (file.setFileName(from), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return std::nullopt;
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+ExportLibrary ExportLibrary::open(const ExportCommandOptions &options)
+{
+    const QString path = QFileInfo(options.dbPath).absoluteFilePath();
+    if (!BackupLibrary::isBackup(path))
+        return {path, nullptr, QString()};
+    std::optional<QByteArray> password;
+    if (options.passwordFrom) {
+        password = readPassword(*options.passwordFrom);
+        if (!password)
+            return {path, nullptr, QStringLiteral("the password file cannot be read")};
+    }
+    const BackupLibrary::Opened opened = BackupLibrary::open(path, password);
+    if (!opened.library) {
+        QString problem = opened.message;
+        if (opened.problem == BackupLibrary::Problem::needsPassword)
+            problem += QStringLiteral(" Give --password-file FILE or --password - (standard input).");
+        return {path, nullptr, problem};
+    }
+    return {opened.library->databasePath(), opened.library, QString()};
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "chatdb/backup_writer.h"
+#include "support/chat_db_fixture.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+// Helpers for tests that must show a backup folder is only ever read.
+namespace BackupFixture {
+
+inline bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+            return false;
+    }
+    return true;
+}
+
+// Every file and folder below the root with its size and modification time.
+inline QStringList snapshot(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries.append(QStringLiteral("%1 %2 %3")
+                           .arg(QDir(root).relativeFilePath(it.filePath()))
+                           .arg(it.fileInfo().size())
+                           .arg(it.fileInfo().lastModified().toMSecsSinceEpoch()));
+    }
+    entries.sort();
+    return entries;
+}
+
+// Read-only (true) or writable again (false), folders included, as a copied backup on a
+// read-only medium would be.
+inline void setReadOnly(const QString &root, bool readOnly)
+{
+    QStringList paths{root};
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    for (const QString &path : paths) {
+        const bool folder = QFileInfo(path).isDir();
+        ::chmod(QFile::encodeName(path).constData(), readOnly ? (folder ? 0555 : 0444) : (folder ? 0755 : 0644));
+    }
+}
+
+// The private folders of this process that are still there.
+inline QStringList ownScratchFolders(const QString &parent)
+{
+    return QDir(parent).entryList({QStringLiteral("%1-*").arg(QCoreApplication::applicationPid())},
+                                  QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A backup of a phone whose messages are one "hi" from one person.
+inline void writeOneMessageBackup(const QString &folder, const std::optional<chatdb::BackupPassword> &password,
+                                  const chatdb::BackupDevice &device = {})
+{
+    ChatDbFixture library;
+    const qint64 alice = library.addHandle("+15555550100");
+    library.addMessage(MessageSpec().text("hi").from(alice).inChat(library.addChat("+15555550100", {alice})));
+    library.close();
+    chatdb::BackupWriter backup(folder, password, device);
+    backup.addFile("HomeDomain", "Library/SMS/sms.db", library.databasePath());
+    backup.finish();
+}
+
+} // namespace BackupFixture
