@@ -4,10 +4,12 @@
 #include "services/library/date_bounds.h"
 #include "services/library/message_row_reader.h"
 #include "services/library/message_selection.h"
+#include "services/library/sql_order_key.h"
 
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace MessagePaging {
 
@@ -141,11 +143,32 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
         return {};
     MessageRowReader reader = readerFor(db, range, *selection, messagesFolder);
     reader.setMessagesWithAttachments(membersWithAttachments(db, *selection));
-    SQLite::Statement rows(db, selection->wholeRows(MessageRowReader::kColumns, newestFirst));
+    // Read in table order and put in order here: SQLite's sorter would carry every whole
+    // row, bodies included, through its temporary storage.
+    SQLite::Statement rows(db, selection->wholeRows(MessageRowReader::kColumns));
     LibrarySql::bindAll(rows, selection->wholeRowValues());
+    struct Place {
+        SqlOrderKey date;
+        qint64 rowId;
+        qsizetype index;
+    };
+    std::vector<Place> places;
+    QList<Message> read;
+    while (rows.executeStep()) {
+        places.push_back({SqlOrderKey(rows.getColumn(1)), rows.getColumn(0).getInt64(), read.size()});
+        read.append(reader.decode(rows));
+    }
+    std::sort(places.begin(), places.end(), [newestFirst](const Place &a, const Place &b) {
+        if (a.date < b.date)
+            return !newestFirst;
+        if (b.date < a.date)
+            return newestFirst;
+        return newestFirst ? a.rowId > b.rowId : a.rowId < b.rowId;
+    });
     QList<Message> messages;
-    while (rows.executeStep())
-        messages.append(reader.decode(rows));
+    messages.reserve(read.size());
+    for (const Place &place : places)
+        messages.append(std::move(read[place.index]));
     return messages;
 }
 

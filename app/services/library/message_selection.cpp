@@ -96,12 +96,11 @@ LibrarySql::Values MessageSelection::values(const Narrowing &narrowing) const
     return values;
 }
 
-std::string MessageSelection::wholeRows(const char *columns, bool newestFirst) const
+std::string MessageSelection::wholeRows(const char *columns) const
 {
-    // The rows are taken in row id order and sorted once, never looked up one by one.
+    // The rows are taken in row id order, never looked up one by one.
     return std::string("SELECT ") + columns + " FROM message m WHERE m.ROWID IN (" + members + ")" +
-           bounds.condition() +
-           (newestFirst ? " ORDER BY m.date DESC, m.ROWID DESC" : " ORDER BY m.date ASC, m.ROWID ASC");
+           bounds.condition();
 }
 
 LibrarySql::Values MessageSelection::wholeRowValues() const

@@ -57,8 +57,8 @@ struct MessageSelection {
     std::string sql() const { return sql(Narrowing{}); }
     LibrarySql::Values values() const { return values(Narrowing{}); }
 
-    // One statement over the whole rows of the selection in its total order, the given
+    // One statement over the whole rows of the selection in row id order, the given
     // columns of table "message" first, with its parameters in wholeRowValues().
-    std::string wholeRows(const char *columns, bool newestFirst) const;
+    std::string wholeRows(const char *columns) const;
     LibrarySql::Values wholeRowValues() const;
 };
