@@ -204,21 +204,22 @@ QByteArray bytesOf(const QString &path)
 
 TEST_F(ExportCommandTest, WritesToStandardOutputWhatItWritesToAFileAndRemembersNoFile)
 {
+    const QStringList request{"--db", library.databasePath(), "--conversation", "+15555550100", "--format"};
+    const char *const formats[] = {"txt", "csv"};
+    for (const char *format : formats)
+        ASSERT_EQ(run(request + QStringList{format, "--out", out.filePath(QStringLiteral("alice.") + format)}), 0);
     // As many recent exports as are kept: a remembered temporary file would push one out.
-    QStringList request{"--db", library.databasePath(), "--conversation", "+15555550100", "--format"};
     for (int n = 0; n < ExportLocation::kRememberedCount; ++n)
         ASSERT_EQ(run(request + QStringList{"txt", "--out", out.filePath(QStringLiteral("%1.txt").arg(n))}), 0);
     const QStringList remembered = ExportLocation::recentExports();
 
-    for (const char *format : {"txt", "csv"}) {
-        const QString file = out.filePath(QStringLiteral("alice.") + format);
-        ASSERT_EQ(run(request + QStringList{format, "--out", file}), 0);
+    for (const char *format : formats) {
         testing::internal::CaptureStdout();
         const int status = run(request + QStringList{format, "--out", "-"});
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0) << format;
-        EXPECT_EQ(QByteArray::fromStdString(printed), bytesOf(file)) << format;
-        QFile::remove(file);
+        EXPECT_EQ(QByteArray::fromStdString(printed), bytesOf(out.filePath(QStringLiteral("alice.") + format)))
+            << format;
     }
     ExportLocation::forgetRemembered();
     EXPECT_EQ(ExportLocation::recentExports(), remembered);
