@@ -1,23 +1,25 @@
 #include "services/library/sql_order_key.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 
 SqlOrderKey::SqlOrderKey(const SQLite::Column &column)
 {
     switch (column.getType()) {
-    case SQLite::INTEGER:
+    case SQLITE_INTEGER:
         rank_ = Rank::number;
         integer_ = column.getInt64();
         break;
-    case SQLite::FLOAT:
+    case SQLITE_FLOAT:
         rank_ = Rank::number;
         isInteger_ = false;
         real_ = column.getDouble();
         break;
-    case SQLite::TEXT:
-    case SQLite::BLOB:
-        rank_ = column.getType() == SQLite::TEXT ? Rank::text : Rank::blob;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        rank_ = column.getType() == SQLITE_TEXT ? Rank::text : Rank::blob;
         bytes_ = QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
         break;
     default:
