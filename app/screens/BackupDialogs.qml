@@ -26,7 +26,9 @@ Item {
         target: dialogs.opening
         function onChanged() { dialogs.sync() }
     }
-    Component.onCompleted: sync()
+    // Later: a backup given at start-up is known before this item is in a window, and a
+    // dialog cannot open without one.
+    Component.onCompleted: Qt.callLater(sync)
 
     BusyIndicator {
         objectName: UiKeys.backupOpeningBusy
