@@ -4,6 +4,7 @@
 #include "services/backup/backup_keybag.h"
 #include "services/backup/backup_plist.h"
 #include "services/backup/backup_scratch.h"
+#include "services/index/attachment_index_place.h"
 #include "services/library/attachment_supply.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +46,17 @@ bool staysInside(const QString &relativePath)
     return !relativePath.isEmpty() && !relativePath.startsWith(QLatin1Char('/')) &&
            QDir::cleanPath(relativePath) == relativePath && !relativePath.startsWith(QLatin1String("../")) &&
            relativePath != QLatin1String("..");
+}
+
+// The copy takes the time of the backup's file, so that at the next opening it is seen
+// as the same file and an index keeps what it read from it; failing costs only that.
+void takeTimeOf(const QString &source, const QString &copy)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(source).constData(), &status) != 0)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
 }
 
 BackupLibrary::Opened failed(BackupLibrary::Problem problem, const QString &message)
@@ -101,6 +116,8 @@ public:
         } else {
             ok = QFile::copy(source, partial);
         }
+        if (ok)
+            takeTimeOf(source, partial);
         if (!ok || !QFile::rename(partial, target)) {
             QFile::remove(partial);
             return QFileInfo(target).isFile() ? Outcome::written : Outcome::unreadable;
@@ -147,6 +164,7 @@ BackupLibrary::BackupLibrary(QString folder, std::unique_ptr<BackupScratch> scra
 BackupLibrary::~BackupLibrary()
 {
     AttachmentSupply::install(messagesFolder(), nullptr);
+    AttachmentIndexPlace::set(databasePath(), std::nullopt);
 }
 
 QString BackupLibrary::messagesFolder() const
@@ -230,5 +248,13 @@ BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::
     // Made now: the attachment checks take the folder's canonical path before any file is in it.
     QDir().mkpath(library->messagesFolder() + QStringLiteral("/Attachments"));
     AttachmentSupply::install(library->messagesFolder(), library->files_);
+    // A plain backup's index is found again by its folder; an encrypted one's goes with the
+    // decrypted files.
+    AttachmentIndexPlace place;
+    if (classKeys)
+        place.privateFile = library->scratch_->path() + QStringLiteral("/attachment-index.db");
+    else
+        place.key = QFileInfo(folder).canonicalFilePath();
+    AttachmentIndexPlace::set(library->databasePath(), place);
     return {library, Problem::none, QString()};
 }

@@ -84,12 +84,13 @@ void prepare(SQLite::Database &db)
 
 namespace AttachmentIndexDatabase {
 
-std::unique_ptr<SQLite::Database> open(const QString &path)
+std::unique_ptr<SQLite::Database> open(const QString &path, bool makeFolder)
 {
     // SQLite would take an empty name for a private temporary file and forget it all.
     if (path.isEmpty())
         throw IndexStateError(QStringLiteral("No data folder for the index"));
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    if (makeFolder)
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                  AttachmentIndexService::kBusyTimeoutMs);
     prepare(*db);

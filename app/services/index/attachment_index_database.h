@@ -17,9 +17,9 @@
 
 namespace AttachmentIndexDatabase {
 
-// Creates the folder, opens (creating) the file read-write with a busy timeout, and
-// checks and migrates the schema. Throws IndexStateError or SQLite::Exception.
-std::unique_ptr<SQLite::Database> open(const QString &path);
+// Creates the folder (when asked), opens (creating) the file read-write with a busy
+// timeout, and checks and migrates the schema. Throws IndexStateError or SQLite::Exception.
+std::unique_ptr<SQLite::Database> open(const QString &path, bool makeFolder);
 
 void bindText(SQLite::Statement &statement, int index, const QString &text);
 void bindOptional(SQLite::Statement &statement, int index, const std::optional<QString> &text);
@@ -37,9 +37,10 @@ std::optional<qint64> optionalIntOf(const SQLite::Column &column);
 template <typename Work> auto AttachmentIndexService::withDatabase(Work work) const
 {
     using Result = std::invoke_result_t<Work &, SQLite::Database &>;
-    return QtConcurrent::run([path = path(), work = std::move(work)](QPromise<Result> &promise) mutable {
+    return QtConcurrent::run([path = path(), makeFolder = privateFile_.isEmpty(),
+                              work = std::move(work)](QPromise<Result> &promise) mutable {
         try {
-            const auto db = AttachmentIndexDatabase::open(path);
+            const auto db = AttachmentIndexDatabase::open(path, makeFolder);
             if constexpr (std::is_void_v<Result>)
                 work(*db);
             else

@@ -1,6 +1,7 @@
 #include "services/index/attachment_index_database.h"
 
 #include "app_folders.h"
+#include "services/index/attachment_index_place.h"
 #include "services/index/attachment_text_extractor.h"
 #include "services/platform/sha256.h"
 
@@ -19,15 +20,18 @@ struct StoredRow {
     std::optional<qint64> size;
     std::optional<qint64> mtime;
     QString state;
+    QString path;
 };
 
 QHash<qint64, StoredRow> storedRows(SQLite::Database &db)
 {
     QHash<qint64, StoredRow> rows;
-    SQLite::Statement query(db, "SELECT attachment_rowid, byte_size, file_mtime, state FROM indexed_attachment");
+    SQLite::Statement query(db,
+                            "SELECT attachment_rowid, byte_size, file_mtime, state, path FROM indexed_attachment");
     while (query.executeStep())
         rows.insert(query.getColumn(0).getInt64(),
-                    {optionalIntOf(query.getColumn(1)), optionalIntOf(query.getColumn(2)), textOf(query.getColumn(3))});
+                    {optionalIntOf(query.getColumn(1)), optionalIntOf(query.getColumn(2)), textOf(query.getColumn(3)),
+                     textOf(query.getColumn(4))});
     return rows;
 }
 
@@ -48,8 +52,8 @@ QString storedStateOf(AttachmentReadKind kind)
     return nameOf(IndexState::unreadable);
 }
 
-// What a sync compares, for the whole listing: each attachment's row id, size, time and
-// whether its kind is read. When it equals the one stored by the last sync, no row can
+// What a sync compares, for the whole listing: each attachment's row id, size, time, path
+// and whether its kind is read. When it equals the one stored by the last sync, no row can
 // have changed and the per-row comparison is skipped.
 QString listingFingerprint(const QList<AttachmentRecord> &attachments)
 {
@@ -65,6 +69,9 @@ QString listingFingerprint(const QList<AttachmentRecord> &attachments)
         append(attachment.size);
         append(attachment.mtime);
         fields.append(char(AttachmentTextExtractor::isSupported(attachment.path)));
+        append(attachment.path.size());
+        fields.append(reinterpret_cast<const char *>(attachment.path.constData()),
+                      attachment.path.size() * qsizetype(sizeof(QChar)));
     }
     Sha256 hash;
     hash.update(fields.constData(), fields.size());
@@ -110,12 +117,16 @@ QList<PendingAttachment> pendingRows(SQLite::Statement &query)
 
 void AttachmentIndexService::forDatabase(const QString &messagesDbPath)
 {
-    fileName_ = QStringLiteral("attachment-index-") + Sha256::hexOf(messagesDbPath.toUtf8()).left(16)
-        + QStringLiteral(".db");
+    const std::optional<AttachmentIndexPlace> place = AttachmentIndexPlace::of(messagesDbPath);
+    privateFile_ = place ? place->privateFile : QString();
+    const QString key = place && !place->key.isEmpty() ? place->key : messagesDbPath;
+    fileName_ = QStringLiteral("attachment-index-") + Sha256::hexOf(key.toUtf8()).left(16) + QStringLiteral(".db");
 }
 
 QString AttachmentIndexService::path() const
 {
+    if (!privateFile_.isEmpty())
+        return privateFile_;
     const auto data = embedding::AppFolders::dataDir();
     return data ? *data + QLatin1Char('/') + fileName_ : QString();
 }
@@ -149,6 +160,7 @@ QFuture<IndexSyncReport> AttachmentIndexService::sync(const QList<AttachmentReco
                 " file_mtime = excluded.file_mtime, state = excluded.state, extracted_text = NULL,"
                 " content_hash = NULL, extraction_source = NULL, extraction_conf = NULL, indexed_at = NULL");
         SQLite::Statement setState(db, "UPDATE indexed_attachment SET state = ? WHERE attachment_rowid = ?");
+        SQLite::Statement setPath(db, "UPDATE indexed_attachment SET path = ? WHERE attachment_rowid = ?");
         const QString pending = nameOf(IndexState::pending);
         const QString unsupported = nameOf(IndexState::unsupported);
 
@@ -175,11 +187,21 @@ QFuture<IndexSyncReport> AttachmentIndexService::sync(const QList<AttachmentReco
                 bindText(upsert, 7, supported ? pending : unsupported);
                 upsert.exec();
                 upsert.reset();
-            } else if (supported && row->state == unsupported) {
+                continue;
+            }
+            if (supported && row->state == unsupported) {
                 bindText(setState, 1, pending);
                 setState.bind(2, static_cast<int64_t>(attachment.attachmentRowId));
                 setState.exec();
                 setState.reset();
+            }
+            // The same file found elsewhere (a backup's private copy is new at every
+            // opening) keeps what was read from it.
+            if (row->path != attachment.path) {
+                bindText(setPath, 1, attachment.path);
+                setPath.bind(2, static_cast<int64_t>(attachment.attachmentRowId));
+                setPath.exec();
+                setPath.reset();
             }
         }
 

@@ -52,10 +52,12 @@ public:
     // How long a connection waits for another one's lock before failing.
     static constexpr int kBusyTimeoutMs = 10000;
 
-    // Names the index file after the Messages database path.
+    // Names the index file after the Messages database path, or keeps it where the
+    // database's AttachmentIndexPlace says.
     void forDatabase(const QString &messagesDbPath);
-    // The data folder, "/attachment-index-", 16 hex digits of the path's SHA-256, ".db";
-    // empty when there is no data folder (no home folder), which fails every operation.
+    // The data folder, "/attachment-index-", 16 hex digits of the path's (or the place's
+    // key's) SHA-256, ".db"; empty when there is no data folder (no home folder), which
+    // fails every operation. A private file when the place names one.
     QString path() const;
     // Removes the index file, without opening it.
     void deleteIndex() const;
@@ -89,4 +91,5 @@ private:
     template <typename Work> auto withDatabase(Work work) const;
 
     QString fileName_;
+    QString privateFile_; // its folder is never made again once it has gone
 };
