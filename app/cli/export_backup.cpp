@@ -35,6 +35,11 @@ ExportLibrary ExportLibrary::open(const ExportCommandOptions &options)
         password = readPassword(*options.passwordFrom);
         if (!password)
             return {path, nullptr, QStringLiteral("the password file cannot be read")};
+        // Tried, an empty password would only be called wrong: say what happened instead.
+        if (password->isEmpty())
+            return {path, nullptr,
+                    *options.passwordFrom == QLatin1String("-") ? QStringLiteral("no password came on standard input")
+                                                                : QStringLiteral("the password file is empty")};
     }
     const BackupLibrary::Opened opened = BackupLibrary::open(path, password);
     if (!opened.library) {
