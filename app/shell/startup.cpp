@@ -66,9 +66,12 @@ QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &fol
             const bool opened = database.testOpen();
             DiagnosticsLog::event(QStringLiteral("db.open"),
                                   {{QStringLiteral("ok"), opened}, {QStringLiteral("demo"), demo}});
+            // The folder the database was looked for in may hold a backup instead: given on
+            // the command line, or chosen with Choose Folder… in an earlier run.
+            const std::optional<QString> folder = inputs.argumentPath ? inputs.argumentPath : messagesFolder;
             std::optional<QString> backup;
-            if (!demo && !opened && inputs.argumentPath && !BackupListing::inside(*inputs.argumentPath).isEmpty())
-                backup = QFileInfo(*inputs.argumentPath).absoluteFilePath();
+            if (!demo && !opened && folder && !BackupListing::inside(*folder).isEmpty())
+                backup = QFileInfo(*folder).absoluteFilePath();
             return StartupResult{database, opened, demo, backup};
         });
 }

@@ -14,8 +14,8 @@ struct StartupResult {
     DatabaseService database;
     bool databaseOpened = false;
     bool demoMode = false;
-    // A phone backup, or a folder of them, given on the command line: opened by the
-    // window (it may need a password) instead of the database.
+    // A phone backup, or a folder of them, given on the command line or granted: opened
+    // by the window (it may need a password) instead of the database.
     std::optional<QString> backupFolder{};
 };
 

@@ -160,8 +160,9 @@ TEST_F(StartupTest, OpensTheFolderGrantedThroughTheHost)
 
 namespace {
 
-// A backup (or a folder of them) on the command line is left to the window, which may
-// have to ask its password; start-up also clears what a crashed run left decrypted.
+// A backup (or a folder of them) on the command line, or granted through Choose Folder…
+// in an earlier run, is left to the window, which may have to ask its password;
+// start-up also clears what a crashed run left decrypted.
 TEST_F(StartupTest, LeavesABackupToTheWindowAndClearsLeftDecryptedFiles)
 {
     const QString backup = home.filePath("backups/00008110-phone");
@@ -173,18 +174,31 @@ TEST_F(StartupTest, LeavesABackupToTheWindowAndClearsLeftDecryptedFiles)
     ASSERT_TRUE(QDir().mkpath(left));
 
     const struct {
-        QString argument;
+        std::optional<QString> argument;
+        std::optional<QString> granted;
         std::optional<QString> backupFolder;
     } cases[] = {
-        {backup, backup},
-        {home.filePath("backups"), home.filePath("backups")},
-        {home.filePath("nothing-here"), std::nullopt},
+        {backup, std::nullopt, backup},
+        {home.filePath("backups"), std::nullopt, home.filePath("backups")},
+        {home.filePath("nothing-here"), std::nullopt, std::nullopt},
+        {std::nullopt, backup, backup},
+        {std::nullopt, home.filePath("backups"), home.filePath("backups")},
+        // The command line comes before the grant, as for a library.
+        {home.filePath("nothing-here"), backup, std::nullopt},
     };
     for (const auto &c : cases) {
-        const auto future = Startup::run({"", c.argument, false}, FolderGrant(nullptr));
+        embedding::LocalMessenger host;
+        embedding::MethodChannel(&host, "com.larkvault.app/grant")
+            .setMethodCallHandler([&](const embedding::MethodCall &call, embedding::MethodResultReply reply) {
+                if (call.method == QLatin1String("resolve") && c.granted)
+                    return reply.success(*c.granted);
+                reply.success(embedding::EncodableValue());
+            });
+        const auto future = Startup::run({"", c.argument, false}, FolderGrant(&host));
         ASSERT_TRUE(waitFor(future));
         EXPECT_FALSE(future.result().databaseOpened);
-        EXPECT_EQ(future.result().backupFolder, c.backupFolder) << c.argument.toStdString();
+        EXPECT_EQ(future.result().backupFolder, c.backupFolder)
+            << c.argument.value_or("-").toStdString() << " " << c.granted.value_or("-").toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(left));
 }
