@@ -1,9 +1,9 @@
 #include "providers/backup_opening.h"
 
+#include "models/locale_dates.h"
 #include "services/backup/backup_library.h"
 #include "services/diagnostics/diagnostics_log.h"
 
-#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -88,7 +88,7 @@ QVariantList BackupOpening::choices() const
         list.append(QVariantMap{
             {QStringLiteral("deviceName"), entry.deviceName},
             {QStringLiteral("dateText"), entry.date.isValid()
-                                             ? QLocale().toString(entry.date.toLocalTime(), QLocale::LongFormat)
+                                             ? LocaleDates::formatSkeleton(entry.date, QStringLiteral("yMMMdjm"))
                                              : QString()},
             {QStringLiteral("encrypted"), entry.encrypted},
         });

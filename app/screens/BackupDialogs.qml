@@ -56,13 +56,36 @@ Item {
             }
             Repeater {
                 model: dialogs.opening.choices
+                // The device's name over its date and whether it is encrypted, so that a
+                // long name cannot push either out of sight; read out as one line.
                 delegate: Button {
+                    id: choice
                     required property var modelData
                     required property int index
                     objectName: UiKeys.backupChoice(index)
                     Layout.fillWidth: true
+                    leftPadding: Theme.spacingMedium
+                    rightPadding: Theme.spacingMedium
                     text: modelData.deviceName + (modelData.dateText === "" ? "" : " — " + modelData.dateText)
                           + (modelData.encrypted ? " (encrypted)" : "")
+                    contentItem: ColumnLayout {
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            text: choice.modelData.deviceName
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: [choice.modelData.dateText, choice.modelData.encrypted ? "Encrypted" : ""]
+                                  .filter(part => part !== "").join(" · ")
+                            color: Theme.secondaryText
+                            font.pixelSize: Theme.captionFont
+                            elide: Text.ElideRight
+                        }
+                    }
                     onClicked: dialogs.opening.choose(index)
                 }
             }
@@ -113,10 +136,10 @@ Item {
                 enabled: !dialogs.opening.busy
                 onAccepted: passwordDialog.submit()
             }
+            // Always laid out, so that the dialog does not jump when a problem shows.
             Label {
                 objectName: UiKeys.backupPasswordProblem
                 Layout.fillWidth: true
-                visible: text !== ""
                 text: dialogs.opening.busy ? "Opening the backup…" : dialogs.opening.problem
                 color: dialogs.opening.busy ? Theme.secondaryText : Theme.errorText
                 wrapMode: Text.Wrap
@@ -131,6 +154,7 @@ Item {
             Button {
                 objectName: UiKeys.backupPasswordOpenButton
                 text: "Open"
+                highlighted: enabled
                 enabled: passwordField.text !== "" && !dialogs.opening.busy
                 onClicked: passwordDialog.submit()
             }

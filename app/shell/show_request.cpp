@@ -129,6 +129,21 @@ void preview(AppState *state, QQuickView *view, const QString &path, const std::
     });
 }
 
+// A backup given at start-up that asks its password: a wrong one is given, and the state
+// is reached once the dialog says so.
+void wrongBackupPassword(AppState *state, const std::function<void()> &reached)
+{
+    BackupOpening *opening = state->backupOpening();
+    once(
+        opening, &BackupOpening::changed, [opening] { return !opening->passwordFor().isEmpty(); },
+        [opening, reached] {
+            opening->submitPassword(QStringLiteral("not the password"));
+            once(
+                opening, &BackupOpening::changed,
+                [opening] { return !opening->busy() && !opening->problem().isEmpty(); }, reached);
+        });
+}
+
 } // namespace
 
 std::optional<ShowRequest> ShowRequest::parse(const QString &text)
@@ -139,7 +154,8 @@ std::optional<ShowRequest> ShowRequest::parse(const QString &text)
                                                       {"problem-report", Kind::ProblemReport},
                                                       {"about", Kind::About},
                                                       {"export-progress", Kind::ExportProgress},
-                                                      {"export-result", Kind::ExportResult}};
+                                                      {"export-result", Kind::ExportResult},
+                                                      {"backup-wrong-password", Kind::BackupWrongPassword}};
     for (const auto &[name, kind] : plain) {
         if (text == name)
             return ShowRequest{kind, {}, {}};
@@ -198,6 +214,9 @@ void ShowRequest::bringTo(AppState *state, QQuickView *view, std::function<void(
         return;
     case Kind::Preview:
         preview(state, view, query, reached);
+        return;
+    case Kind::BackupWrongPassword:
+        wrongBackupPassword(state, reached);
         return;
     }
 }

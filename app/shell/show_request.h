@@ -14,9 +14,21 @@ class QQuickView;
 // that person as a filter), "date-popover", "problem-report", "about";
 // "export-progress" (the newest conversation being exported as PDF into
 // HOME/Documents), "export-result" (its TXT export saved there), "preview:PATH" (the
-// newest conversation open and that file in the preview panel).
+// newest conversation open and that file in the preview panel), "backup-wrong-password"
+// (an encrypted backup given at start-up, a wrong password tried in its dialog).
 struct ShowRequest {
-    enum class Kind { Home, Conversation, Search, DatePopover, ProblemReport, About, ExportProgress, ExportResult, Preview };
+    enum class Kind {
+        Home,
+        Conversation,
+        Search,
+        DatePopover,
+        ProblemReport,
+        About,
+        ExportProgress,
+        ExportResult,
+        Preview,
+        BackupWrongPassword
+    };
 
     Kind kind = Kind::Home;
     QString query;      // Search; the file's path for Preview

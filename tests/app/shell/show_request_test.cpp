@@ -20,6 +20,7 @@ TEST(ShowRequestTest, NamesAStateOrNothing)
         {"about", Kind::About, "", ""},
         {"export-progress", Kind::ExportProgress, "", ""},
         {"export-result", Kind::ExportResult, "", ""},
+        {"backup-wrong-password", Kind::BackupWrongPassword, "", ""},
         {"search:dinner plans", Kind::Search, "dinner plans", ""},
         {"search:from:+15550001111 invoice", Kind::Search, "invoice", "+15550001111"},
         {"search:from is a word", Kind::Search, "from is a word", ""},

@@ -25,7 +25,7 @@ TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPasswor
         std::optional<chatdb::BackupPassword> password;
     } backups[] = {
         {"00008020-old", "Old Phone", QDate(2025, 1, 2), std::nullopt},
-        {"00008110-new", "Sam's iPhone", QDate(2026, 2, 3),
+        {"00008110-new", "Sam's iPhone 15 Pro Max (work phone, backed up every night)", QDate(2026, 2, 3),
          chatdb::BackupPassword{.password = "open sesame", .slowRounds = 20, .rounds = 10}},
     };
     for (const auto &b : backups)
@@ -58,8 +58,17 @@ TEST(BackupDialogsTest, AFolderOfBackupsListsThemAndAnEncryptedOneAsksItsPasswor
         };
         ASSERT_NO_FATAL_FAILURE(root.click(UiKeys::permissionChooseFolderButton));
         ASSERT_TRUE(opened(UiKeys::backupChoiceDialog));
-        EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).startsWith("Sam's iPhone — ")) << "newest first";
+        EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).startsWith("Sam's iPhone 15 Pro Max")) << "newest first";
         EXPECT_TRUE(root.text(UiKeys::backupChoice(0)).endsWith(" (encrypted)"));
+        // However long the device's name, its date and "Encrypted" stay in sight.
+        const auto *shown = root.item(UiKeys::backupChoice(0))->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->childItems().size(), 2);
+        const QQuickItem *details = shown->childItems().at(1);
+        EXPECT_TRUE(details->property("text").toString().endsWith(" · Encrypted"))
+            << details->property("text").toString().toStdString();
+        EXPECT_TRUE(details->property("text").toString().contains("2026"));
+        EXPECT_FALSE(details->property("truncated").toBool());
         EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).startsWith("Old Phone — "));
         EXPECT_TRUE(root.text(UiKeys::backupChoice(1)).contains("2025"));
 
