@@ -33,6 +33,12 @@ QString manifestOf(const QString &folder)
     return folder + QStringLiteral("/Manifest.db");
 }
 
+// Backups made before iOS 10 list their files in Manifest.mbdb, a format of its own.
+bool isOlderKind(const QString &folder)
+{
+    return !QFileInfo(manifestOf(folder)).isFile() && QFileInfo(folder + QStringLiteral("/Manifest.mbdb")).isFile();
+}
+
 QString fileIdOf(const QString &domain, const QString &relativePath)
 {
     return QString::fromLatin1(
@@ -147,11 +153,13 @@ private:
 
 bool BackupLibrary::isBackup(const QString &folder)
 {
-    return QFileInfo(manifestOf(folder)).isFile();
+    return QFileInfo(manifestOf(folder)).isFile() || isOlderKind(folder);
 }
 
 bool BackupLibrary::isEncrypted(const QString &folder)
 {
+    if (isOlderKind(folder))
+        return false;
     const auto manifest = BackupPlist::read(folder + QStringLiteral("/Manifest.plist"));
     return manifest && manifest->boolean("IsEncrypted").value_or(false);
 }
@@ -182,6 +190,10 @@ BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::
     const QString folder = QFileInfo(folderPath).absoluteFilePath();
     if (!isBackup(folder))
         return failed(Problem::damaged, QStringLiteral("This folder holds no backup (there is no Manifest.db)."));
+    if (isOlderKind(folder))
+        return failed(Problem::unsupported,
+                      QStringLiteral("This backup was made by iOS 9 or earlier (it has Manifest.mbdb, not "
+                                     "Manifest.db); Larkvault reads backups made by iOS 10 or later."));
     const auto manifest = BackupPlist::read(folder + QStringLiteral("/Manifest.plist"));
     if (!manifest)
         return failed(Problem::damaged, QStringLiteral("The backup's Manifest.plist cannot be read."));

@@ -22,9 +22,11 @@ public:
         QString message; // one sentence for the user; empty when it opened
     };
 
-    // A folder holding Manifest.db.
+    // A folder holding Manifest.db, or Manifest.mbdb as backups made before iOS 10 do
+    // (those are recognised only to be refused plainly).
     static bool isBackup(const QString &folder);
-    // Whether its Manifest.plist says it is encrypted (false when it cannot be read).
+    // Whether opening it asks for a password: its Manifest.plist says it is encrypted
+    // (false when it cannot be read, and for the older kind, which is not opened at all).
     static bool isEncrypted(const QString &folder);
 
     // Blocking (key derivation and decryption): for a worker or the command line.

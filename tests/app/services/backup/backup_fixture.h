@@ -67,6 +67,15 @@ inline QStringList ownScratchFolders(const QString &parent)
                                   QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
+// Turns a backup into the kind iOS 9 and earlier made: the file list in Manifest.mbdb
+// (its header is enough, nothing reads further).
+inline bool makeOlderKind(const QString &folder)
+{
+    QFile list(folder + QStringLiteral("/Manifest.mbdb"));
+    return QFile::remove(folder + QStringLiteral("/Manifest.db")) && list.open(QIODevice::WriteOnly) &&
+           list.write("mbdb\x05\x00", 6) == 6;
+}
+
 // A backup of a phone whose messages are one "hi" from one person.
 inline void writeOneMessageBackup(const QString &folder, const std::optional<chatdb::BackupPassword> &password,
                                   const chatdb::BackupDevice &device = {})

@@ -139,6 +139,9 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
             return manifest.resize(keep < 0 ? manifest.size() + keep : keep);
         };
     };
+    const auto olderKind = &BackupFixture::makeOlderKind;
+    const char *olderKindMessage = "This backup was made by iOS 9 or earlier (it has Manifest.mbdb, not "
+                                   "Manifest.db); Larkvault reads backups made by iOS 10 or later.";
     const auto replaceKeybag = [](const QString &folder) {
         const auto manifest = BackupPlist::read(folder + "/Manifest.plist");
         QFile file(folder + "/Manifest.plist");
@@ -172,6 +175,10 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
         {"encrypted sms.db missing", encrypted,
          [&](const QString &folder) { return QFile::remove(folder + smsFile); }, kPassword,
          BackupLibrary::Problem::noMessages, "This backup holds no messages (its sms.db is missing)."},
+        {"made before iOS 10", plain, olderKind, std::nullopt, BackupLibrary::Problem::unsupported,
+         olderKindMessage},
+        {"encrypted, made before iOS 10", encrypted, olderKind, kPassword, BackupLibrary::Problem::unsupported,
+         olderKindMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
