@@ -10,8 +10,10 @@
 #include "app/providers/provider_support.h"
 #include "app/services/backup/backup_fixture.h"
 #include "support/event_loop.h"
+#include "support/qt_print.h"
 #include "support/scoped_env.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,15 +27,17 @@ namespace {
 const QByteArray kPassword = "open sesame";
 
 // One run of the application: the host's channels with the user's folder choice, the
-// start-up sequence and the state the window is made with, given the backup as the
-// launch gives it.
+// start-up sequence and the state the window is made with (with its attachment index),
+// given the backup as the launch gives it.
 struct AppRun {
     explicit AppRun(FolderPicker picker) : channels(&messenger, std::move(picker)), result(startUp(&messenger))
     {
         contacts.seedForDemo(); // keep the machine's address books out of the test
-        state = std::make_unique<AppState>(result.database, result.databaseOpened, false, &contacts,
-                                           FolderGrant(&messenger), std::make_shared<EmojiImages>(nullptr),
-                                           idleIndexing);
+        state = std::make_unique<AppState>(
+            result.database, result.databaseOpened, false, &contacts, FolderGrant(&messenger),
+            std::make_shared<EmojiImages>(nullptr), [this](const DatabaseService &database, bool start) {
+                return productionAttachmentIndexing(database, start, &messenger);
+            });
         if (result.backupFolder)
             state->openBackupFolder(*result.backupFolder);
     }
@@ -45,13 +49,15 @@ struct AppRun {
         return started.result();
     }
 
-    // Gives the password the dialog asks for and waits until the backup has opened.
+    // Gives the password the dialog asks for and waits until the backup has opened and
+    // its attachments have been indexed.
     bool open()
     {
         if (state->backupOpening()->passwordFor().isEmpty())
             return false;
         state->backupOpening()->submitPassword(QString::fromUtf8(kPassword));
-        return eventually([this] { return state->databaseOpened(); });
+        return eventually([this] { return state->databaseOpened(); }) &&
+               waitFor(state->attachmentIndex()->runNow(), 30000);
     }
 
     embedding::LocalMessenger messenger;
@@ -89,17 +95,21 @@ TEST(BackupGrantTest, AChosenBackupComesBackAfterARestartAndAsksItsPasswordAgain
     }
     ASSERT_EQ(asked, 1);
 
-    AppRun second([&](const FolderRequest &, FolderAnswer answer) {
-        ++asked;
-        answer(std::nullopt);
-    });
-    EXPECT_EQ(second.result.backupFolder, backup) << "the grant is remembered";
-    EXPECT_FALSE(second.state->databaseOpened()) << "not without its password";
-    EXPECT_EQ(second.state->backupOpening()->passwordFor(), "Sam's iPhone");
-    ASSERT_TRUE(second.open());
-    EXPECT_EQ(asked, 1) << "the folder is not asked for again";
-    EXPECT_TRUE(eventually([&] { return second.state->conversations()->conversations().size() == 1; }))
-        << "the backup's one conversation";
+    {
+        AppRun second([&](const FolderRequest &, FolderAnswer answer) {
+            ++asked;
+            answer(std::nullopt);
+        });
+        EXPECT_EQ(second.result.backupFolder, backup) << "the grant is remembered";
+        EXPECT_FALSE(second.state->databaseOpened()) << "not without its password";
+        EXPECT_EQ(second.state->backupOpening()->passwordFor(), "Sam's iPhone");
+        ASSERT_TRUE(second.open());
+        EXPECT_EQ(asked, 1) << "the folder is not asked for again";
+        EXPECT_TRUE(eventually([&] { return second.state->conversations()->conversations().size() == 1; }))
+            << "the backup's one conversation";
+    }
+    // What was read from the decrypted backup went with it.
+    EXPECT_EQ(QDir(home.filePath("data/Larkvault")).entryList({"attachment-index-*"}), QStringList());
 
     // Nothing the application keeps holds the password.
     QDirIterator kept(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
