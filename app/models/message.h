@@ -32,3 +32,7 @@ struct Message {
 
     friend bool operator==(const Message &, const Message &) = default;
 };
+
+// Every member may be moved as plain bytes (Qt's implicitly shared types and optionals of
+// them), so a growing list of a whole conversation moves its memory instead of each record.
+Q_DECLARE_TYPEINFO(Message, Q_RELOCATABLE_TYPE);

@@ -9,6 +9,7 @@
 #include "services/platform/image_utils.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <deque>
@@ -54,9 +55,11 @@ bool hasPicturePath(const Message &message)
     return ImageUtils::isImagePath(message.attachmentPath);
 }
 
-// Reads the pictures of the next few messages on the workers while the page is
-// written, so that conversions run side by side and only those few are held. While
-// the picture wanted is being read elsewhere, this thread reads the later ones.
+// Reads the pictures of the next messages on the workers while the page is written, so
+// that conversions run side by side and only those ahead are held. While the picture
+// wanted is being read elsewhere, this thread reads the later ones. How far ahead is
+// bounded by the bytes the pictures will take, not by their number: a slow conversion
+// at the front must leave the other workers more than a few quick files to read.
 class PictureReadAhead {
 public:
     // Starts at once, so the first pictures are read while the digest is worked out.
@@ -68,29 +71,52 @@ public:
         topUp();
         if (pending_.empty())
             return std::nullopt;
-        const QFuture<std::optional<QByteArray>> wanted = pending_.front();
+        const Pending wanted = pending_.front();
         pending_.pop_front();
+        heldBytes_ -= wanted.bytes;
         topUp();
         // Waiting for a picture no worker has taken yet reads it on this thread.
-        for (size_t i = 0; !wanted.isFinished() && i < pending_.size(); ++i)
-            pending_[i].waitForFinished();
-        return wanted.result();
+        for (size_t i = 0; !wanted.picture.isFinished() && i < pending_.size(); ++i)
+            pending_[i].picture.waitForFinished();
+        return wanted.picture.result();
     }
 
 private:
-    static constexpr size_t kAhead = 8;
+    static constexpr size_t kMostAhead = 64;
+    static constexpr qint64 kMostHeldBytes = 48 << 20;
+
+    struct Pending {
+        QFuture<std::optional<QByteArray>> picture;
+        qint64 bytes = 0;
+    };
+
+    // What a picture will hold once read: its data address for a file embedded as it
+    // is, the decoded source for one that is converted.
+    static qint64 bytesHeldFor(const QString &path)
+    {
+        const qint64 size = QFileInfo(path).size();
+        return ImageUtils::needsConversion(path) ? size : size * 4 / 3;
+    }
 
     void topUp()
     {
-        for (; scanned_ < messages_.size() && pending_.size() < kAhead; ++scanned_) {
-            if (hasPicturePath(messages_.at(scanned_)))
-                pending_.push_back(QtConcurrent::run(dataUriOf, *messages_.at(scanned_).attachmentPath));
+        for (; scanned_ < messages_.size() && pending_.size() < kMostAhead &&
+               (pending_.empty() || heldBytes_ < kMostHeldBytes);
+             ++scanned_) {
+            const Message &message = messages_.at(scanned_);
+            if (!hasPicturePath(message))
+                continue;
+            const QString &path = *message.attachmentPath;
+            const qint64 bytes = bytesHeldFor(path);
+            pending_.push_back({QtConcurrent::run(dataUriOf, path), bytes});
+            heldBytes_ += bytes;
         }
     }
 
     const QList<Message> &messages_;
     qsizetype scanned_ = 0;
-    std::deque<QFuture<std::optional<QByteArray>>> pending_;
+    qint64 heldBytes_ = 0;
+    std::deque<Pending> pending_;
 };
 
 void appendMessage(DocumentOutput &page, const ExportRequest &request,

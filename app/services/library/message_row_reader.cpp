@@ -6,14 +6,23 @@
 #include "services/library/edit_history_parser.h"
 #include "services/library/sql_values.h"
 
+#include <algorithm>
+
 namespace {
 
-// The text column unless it is blank; then the attributed body's text when there is a body.
-std::optional<QString> messageText(std::optional<QString> text, const std::optional<QByteArray> &body)
+bool isBlank(const QString &text)
 {
-    if (text && !text->trimmed().isEmpty())
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// The text column unless it is blank; then the attributed body's text when there is a
+// body. The body is copied out only then: most rows have their text.
+std::optional<QString> messageText(const SQLite::Column &textColumn, const SQLite::Column &bodyColumn)
+{
+    std::optional<QString> text = LibrarySql::optionalText(textColumn);
+    if (text && !isBlank(*text))
         return text;
-    if (body)
+    if (const auto body = LibrarySql::optionalBytes(bodyColumn))
         return AttributedBodyParser::extractText(*body);
     return text;
 }
@@ -49,7 +58,7 @@ Message MessageRowReader::decode(const SQLite::Statement &row)
     message.date = AppleTimestamp::messageDate(optionalInt(row.getColumn(1)));
     message.isFromMe = optionalInt(row.getColumn(2)) == 1;
     message.text =
-        MessageText::clean(messageText(optionalText(row.getColumn(3)), optionalBytes(row.getColumn(4))));
+        MessageText::clean(messageText(row.getColumn(3), row.getColumn(4)));
     if (!withAttachments_ || withAttachments_->contains(message.rowid)) {
         const AttachmentDetails details = attachments_.of(message.rowid);
         message.attachmentInfo = details.description;

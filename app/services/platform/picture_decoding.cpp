@@ -2,10 +2,9 @@
 
 #include "services/platform/attachment_file.h"
 #include "services/platform/plane_scaling.h"
+#include "services/platform/png_encoding.h"
 
-#include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <libheif/heif.h>
@@ -189,13 +188,5 @@ QImage PictureDecoding::flattened(const QImage &image)
 
 QByteArray PictureDecoding::toPng(const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // A middle deflate level: a third quicker than the default for a few per cent more bytes.
-    writer.setQuality(50);
-    if (!writer.write(image))
-        return {};
-    return bytes;
+    return PngEncoding::quick(image);
 }

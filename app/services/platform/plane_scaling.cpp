@@ -1,16 +1,23 @@
 #include "services/platform/plane_scaling.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
+// Weights are fixed-point with this many fraction bits and add up to exactly one per
+// target sample, so a uniform plane keeps its value.
+constexpr int kWeightBits = 14;
+constexpr uint32_t kOne = 1u << kWeightBits;
+// Column sums keep this many fraction bits, so that a row of them times the across
+// weights still fits 32 bits.
+constexpr int kColumnShift = kWeightBits - 8;
+
 // The source samples one target sample covers, with the share each one contributes.
 struct AreaTap {
     int first = 0;
-    std::vector<float> weights;
+    std::vector<uint32_t> weights;
 };
 
 std::vector<AreaTap> areaTaps(int from, int to)
@@ -22,47 +29,48 @@ std::vector<AreaTap> areaTaps(int from, int to)
         const double end = std::min(double(from), (t + 1) * scale);
         AreaTap &tap = taps[size_t(t)];
         tap.first = int(start);
+        uint32_t given = 0;
         for (int s = tap.first; s < from && s < end; ++s) {
             const double overlap = std::min(end, s + 1.0) - std::max(start, double(s));
-            tap.weights.push_back(float(overlap / (end - start)));
+            const auto weight = uint32_t(overlap / (end - start) * kOne + 0.5);
+            tap.weights.push_back(weight);
+            given += weight;
         }
+        // Rounding leftovers go to the largest share.
+        auto largest = std::max_element(tap.weights.begin(), tap.weights.end());
+        *largest = *largest + kOne - given;
     }
     return taps;
 }
 
-// Separable area average: rows first, then columns, into target-sized floats.
-std::vector<float> areaAverage(const SamplePlane &plane, QSize target)
+// Target-sized averages of one plane, written every third byte from `out`: the source
+// rows of each target row are summed down whole (contiguous, so the compiler
+// vectorises it), then that one summed row is averaged across.
+void averagePlane(const SamplePlane &plane, const std::vector<AreaTap> &across,
+                  const std::vector<AreaTap> &down, QImage &image, int channel)
 {
-    const std::vector<AreaTap> across = areaTaps(plane.width, target.width());
-    const std::vector<AreaTap> down = areaTaps(plane.height, target.height());
-    std::vector<float> rows(size_t(plane.height) * size_t(target.width()));
-    for (int y = 0; y < plane.height; ++y) {
-        const uint8_t *line = plane.data + qsizetype(y) * plane.stride;
-        float *out = rows.data() + size_t(y) * size_t(target.width());
-        for (int x = 0; x < target.width(); ++x) {
-            const AreaTap &tap = across[size_t(x)];
-            float sum = 0;
-            for (size_t k = 0; k < tap.weights.size(); ++k)
-                sum += tap.weights[k] * line[tap.first + int(k)];
-            out[x] = sum;
+    std::vector<uint32_t> column(size_t(plane.width));
+    std::vector<uint16_t> summed(size_t(plane.width));
+    for (size_t row = 0; row < down.size(); ++row) {
+        const AreaTap &vertical = down[row];
+        std::fill(column.begin(), column.end(), 0u);
+        for (size_t k = 0; k < vertical.weights.size(); ++k) {
+            const uint8_t *line = plane.data + qsizetype(vertical.first + int(k)) * plane.stride;
+            const uint32_t weight = vertical.weights[k];
+            for (int x = 0; x < plane.width; ++x)
+                column[size_t(x)] += weight * line[x];
+        }
+        for (int x = 0; x < plane.width; ++x)
+            summed[size_t(x)] = uint16_t(column[size_t(x)] >> kColumnShift);
+        uint8_t *out = image.scanLine(int(row)) + channel;
+        for (const AreaTap &horizontal : across) {
+            uint32_t sum = 0;
+            for (size_t k = 0; k < horizontal.weights.size(); ++k)
+                sum += horizontal.weights[k] * summed[size_t(horizontal.first) + k];
+            *out = uint8_t(std::min<uint32_t>(255, (sum + (1u << (kWeightBits + 7))) >> (kWeightBits + 8)));
+            out += 3;
         }
     }
-    std::vector<float> result(size_t(target.width()) * size_t(target.height()), 0.0f);
-    for (int y = 0; y < target.height(); ++y) {
-        const AreaTap &tap = down[size_t(y)];
-        float *out = result.data() + size_t(y) * size_t(target.width());
-        for (size_t k = 0; k < tap.weights.size(); ++k) {
-            const float *in = rows.data() + size_t(tap.first + int(k)) * size_t(target.width());
-            for (int x = 0; x < target.width(); ++x)
-                out[x] += tap.weights[k] * in[x];
-        }
-    }
-    return result;
-}
-
-uint8_t toByte(float value)
-{
-    return uint8_t(std::lround(std::clamp(value, 0.0f, 255.0f)));
 }
 
 } // namespace
@@ -72,16 +80,12 @@ QImage PlaneScaling::toRgb(const SamplePlane &red, const SamplePlane &green, con
 {
     if (target.isEmpty() || !red.data || !green.data || !blue.data)
         return {};
-    const std::vector<float> planes[] = {areaAverage(red, target), areaAverage(green, target),
-                                         areaAverage(blue, target)};
     QImage image(target, QImage::Format_RGB888);
-    for (int row = 0; row < target.height(); ++row) {
-        uint8_t *line = image.scanLine(row);
-        const size_t base = size_t(row) * size_t(target.width());
-        for (int x = 0; x < target.width(); ++x) {
-            for (int channel = 0; channel < 3; ++channel)
-                line[3 * x + channel] = toByte(planes[channel][base + size_t(x)]);
-        }
+    const SamplePlane *planes[] = {&red, &green, &blue};
+    for (int channel = 0; channel < 3; ++channel) {
+        const SamplePlane &plane = *planes[channel];
+        averagePlane(plane, areaTaps(plane.width, target.width()), areaTaps(plane.height, target.height()),
+                     image, channel);
     }
     return image;
 }
