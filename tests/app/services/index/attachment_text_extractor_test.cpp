@@ -316,9 +316,55 @@ TEST(DocxTextTest, ReadsParagraphsInDocumentOrder)
          QString::fromUtf8("Grüße & — raw")},
         {"malformed UTF-8", "<w:p><w:r><w:t>bad \xff</w:t></w:r></w:p>", std::nullopt},
         {"malformed XML", "<w:p><w:r><w:t>open", std::nullopt},
+        {"references", "<w:p><w:r><w:t>&lt;b&gt; &quot;c&quot; &apos;d&apos; &#65;&#x42;&#x1F600; &nope; &#xZZ; "
+                       "AT&amp;T</w:t></w:r></w:p>",
+         QString::fromUtf8("<b> \"c\" 'd' AB\xf0\x9f\x98\x80 &nope; &#xZZ; AT&T")},
+        {"tabs and breaks are not text",
+         "<w:p><w:r><w:t>Name</w:t><w:tab/><w:t>Value</w:t><w:br/><w:t>Next</w:t></w:r></w:p>", "NameValueNext"},
+        {"line ends", "<w:p><w:r><w:t xml:space=\"preserve\">one\r\ntwo\rthree</w:t></w:r></w:p>",
+         "one\ntwo\nthree"},
+        {"blanks kept only alone in an element",
+         "<w:p>\n <w:r><w:t>a</w:t></w:r> <w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>b</w:t></w:r>\n</w:p>"
+         "<w:p><w:r><w:t> <![CDATA[c]]></w:t><w:t>  <!-- gone --></w:t><w:t><!-- kept -->\t</w:t></w:r></w:p>",
+         "a b\nc\t"},
+        {"comments, instructions and CDATA",
+         "<w:p><!-- <w:t>not text</w:t> --><w:r><w:t>x<!-- y -->z<?pi <w:t>?><![CDATA[ &amp; <w:t>\r\n]]></w:t>"
+         "</w:r></w:p>",
+         "xz &amp; <w:t>\n"},
+        {"other namespaces and empty elements", "<p><t>plain</t></p><w:p/><x:p><x:r><x:t>prefixed</x:t><x:t/></x:r></x:p>",
+         "plain\nprefixed"},
+        {"attributes in either quotes", "<w:p w:rsidR='00A1' w:x = \"a>b\"><w:r><w:t>quoted</w:t></w:r></w:p>", "quoted"},
+        {"mismatched end tag", "<w:p><w:r><w:t>x</w:r></w:t></w:p>", std::nullopt},
+        {"attribute without quotes", "<w:p w:x=1><w:r><w:t>x</w:t></w:r></w:p>", std::nullopt},
+        {"attributes not apart", "<w:p w:x=\"1\"w:y=\"2\"><w:r><w:t>x</w:t></w:r></w:p>", std::nullopt},
+        {"unknown declaration", "<w:p><!ENTITY x \"y\"></w:p>", std::nullopt},
+        {"malformed UTF-8 in a tag", "<w:p w:x=\"\xc0\xaf\"><w:r><w:t>x</w:t></w:r></w:p>", std::nullopt},
+        {"surrogate in UTF-8", "<w:p><w:r><w:t>\xed\xa0\x80</w:t></w:r></w:p>", std::nullopt},
+        {"NUL inside the body", QByteArrayLiteral("<w:p><w:r><w:t>cut\0</w:t></w:r></w:p>"), std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AttachmentTextExtractor::docxText(word(c.body)), c.text) << c.name;
+
+    // Whole documents: what may stand around the root element.
+    const struct {
+        const char *name;
+        QByteArray xml;
+        std::optional<QString> text;
+    } documents[] = {
+        {"byte order mark and document type",
+         "\xef\xbb\xbf<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ELEMENT w:p (#PCDATA)> <!-- ] > -->]>"
+         "<w:document><w:p><w:t>typed</w:t></w:p></w:document>",
+         "typed"},
+        {"NUL after the root ends the document", QByteArrayLiteral("<w:document><w:p><w:t>x</w:t></w:p></w:document>\0<"),
+         "x"},
+        {"malformed UTF-8 after a NUL", QByteArrayLiteral("<w:document><w:p><w:t>x</w:t></w:p></w:document>\0\xff"),
+         std::nullopt},
+        {"no root element", "<?xml version=\"1.0\"?><!-- nothing -->", std::nullopt},
+        {"end tag without start", "<w:document></w:document></w:p>", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto &c : documents)
+        EXPECT_EQ(AttachmentTextExtractor::docxText(zipOf({{"word/document.xml", c.xml}})), c.text) << c.name;
 
     EXPECT_EQ(AttachmentTextExtractor::docxText(zipOf({{"word/other.xml", "<x/>"}})), std::nullopt);
     EXPECT_EQ(AttachmentTextExtractor::docxText("not a zip"), std::nullopt);
@@ -341,6 +387,32 @@ TEST(XlsxTextTest, ReadsSheetsInNameOrderWithSharedAndInlineStrings)
     });
     // sheet1 < sheet10 < sheet2 as plain text.
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(workbook), "Name\tRich\n3\nInline\t1\nTotal\t42.5");
+
+    const struct {
+        const char *name;
+        QByteArray strings;
+        QByteArray rows;
+        QString text;
+    } cases[] = {
+        {"references in strings and values", "<si><t>R&amp;D &#x263A;</t></si>",
+         "<row><c t=\"s\"><v>0</v></c><c t=\"str\"><v>&lt;5</v></c></row>", QString::fromUtf8("R&D \xe2\x98\xba\t<5")},
+        {"index with blanks, type through a reference", "<si><t>zero</t></si><si><t>one</t></si>",
+         "<row><c t=\"s\"><v> 1\n</v></c><c t=\"&#115;\"><v>0</v></c><c t=\"s\"><v>x</v></c></row>", "one\tzero"},
+        {"only the first value of a direct cell", "",
+         "<row><c><v>first</v><v>second</v></c><x><c><v>deep</v></c></x></row><row><c><v/><v>late</v></c></row>",
+         "first"},
+        {"inline rich text and phonetic runs", "",
+         "<row><c t=\"inlineStr\"><is><r><t>Ka</t></r><r><t xml:space=\"preserve\">ji </t></r><rPh><t>kana</t></rPh></is>"
+         "</c></row>",
+         "Kaji kana"},
+        {"a row inside a cell is a line after it", "",
+         "<row><c t=\"inlineStr\"><is><t>out</t><row><c><v>in</v></c></row></is></c></row>", "out\nin"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray book =
+            zipOf({{"xl/sharedStrings.xml", sharedStrings(c.strings)}, {"xl/worksheets/sheet1.xml", sheet(c.rows)}});
+        EXPECT_EQ(AttachmentTextExtractor::xlsxText(book), c.text) << c.name;
+    }
 
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/worksheets/sheet1.xml", sheet("<row><c/></row>")}})), "");
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/workbook.xml", "<workbook/>"}})), std::nullopt);
