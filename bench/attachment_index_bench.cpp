@@ -1,6 +1,8 @@
 // The attachment index on the large library. Budgets: an unchanged sync of 50,000
 // attachments under 1 s; find under 200 ms.
+#include "against_floor.h"
 #include "bench_support.h"
+#include "office_floor.h"
 
 #include "binary_messenger.h"
 #include "channel_registry.h"
@@ -188,6 +190,57 @@ void BM_IndexPhotos(benchmark::State &state)
     indexKinds(state, {AttachmentKind::photo}, 100);
 }
 BENCHMARK(BM_IndexPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Word and Excel documents read one after another, each as a worker of the extractor
+// reads it, against the floor: the same files read and scanned by hand, checked first
+// to give the same text. Goal: at most 1.5x the floor. Also the rate through read(),
+// which adds a hop to the thread pool and back for each document.
+void BM_ReadOfficeDocuments(benchmark::State &state)
+{
+    embedding::LocalMessenger messenger;
+    const AttachmentTextExtractor extractor(&messenger);
+    const QList<AttachmentRecord> rows = listingOf({AttachmentKind::word, AttachmentKind::excel}, 2000);
+    struct Document {
+        QString path;
+        QByteArray encodedPath;
+        bool workbook;
+    };
+    std::vector<Document> documents;
+    for (const AttachmentRecord &row : rows)
+        documents.push_back({row.path, QFile::encodeName(row.path), attachmentKindOf(row.path) == AttachmentKind::excel});
+    OfficeFloor floor;
+    for (const Document &document : documents) {
+        const AttachmentReadOutcome read = AttachmentTextExtractor::readOfficeDocument(document.path);
+        const auto floorText = floor.text(document.encodedPath.constData(), document.workbook);
+        if (!read.text || !floorText || read.text->text.toStdString() != *floorText) {
+            const std::string why = "the floor's text differs for " + document.path.toStdString();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    QElapsedTimer asyncTimer;
+    asyncTimer.start();
+    for (const Document &document : documents)
+        benchmark::DoNotOptimize(await(extractor.read(document.path)).kind);
+    const double asyncMs = msSince(asyncTimer);
+
+    againstFloor(
+        state, 0,
+        [&] {
+            for (const Document &document : documents)
+                benchmark::DoNotOptimize(AttachmentTextExtractor::readOfficeDocument(document.path).kind);
+        },
+        [&] {
+            for (const Document &document : documents)
+                benchmark::DoNotOptimize(floor.text(document.encodedPath.constData(), document.workbook));
+        });
+    const double count = double(documents.size());
+    state.counters["documents"] = count;
+    state.counters["per_s"] = count / (state.counters["median_ms"].value / 1000);
+    state.counters["floor_per_s"] = count / (state.counters["floor_ms"].value / 1000);
+    state.counters["via_read_per_s"] = count / (asyncMs / 1000);
+}
+BENCHMARK(BM_ReadOfficeDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The whole large library indexed once. Copies at benchmark scale are hard links to
 // a small pool of files, so each distinct file (by inode) is read once and its

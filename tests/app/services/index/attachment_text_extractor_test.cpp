@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <zip.h>
+#include <zlib.h>
+
+#include <functional>
 
 using embedding::EncodableList;
 using embedding::EncodableMap;
@@ -458,6 +461,128 @@ TEST(ZipArchiveTest, RefusesEntriesThatTogetherInflatePastTheTotal)
     EXPECT_EQ(archive.entry(QStringLiteral("a.xml")), part);
     EXPECT_EQ(archive.entry(QStringLiteral("b.xml")), part);
     EXPECT_THROW(archive.entry(QStringLiteral("c.xml")), std::runtime_error);
+}
+
+void put(QByteArray &bytes, qsizetype at, quint64 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+QByteArray le(quint64 value, int width)
+{
+    QByteArray bytes(width, '\0');
+    put(bytes, 0, value, width);
+    return bytes;
+}
+
+quint64 fieldAt(const QByteArray &bytes, qsizetype at, int width)
+{
+    quint64 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// A stored entry whose sizes and offset are only in the 64-bit records, as some
+// writers make them whatever the size.
+QByteArray zip64Of(const QByteArray &name, const QByteArray &content)
+{
+    const quint64 crc = crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
+    const QByteArray full = le(0xFFFFFFFF, 4);
+    QByteArray zip = le(0x04034b50, 4) + le(45, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) + full + full +
+                     le(quint64(name.size()), 2) + le(20, 2) + name + le(1, 2) + le(16, 2) +
+                     le(quint64(content.size()), 8) + le(quint64(content.size()), 8) + content;
+    const quint64 directory = quint64(zip.size());
+    zip += le(0x02014b50, 4) + le(45, 2) + le(45, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) + full + full +
+           le(quint64(name.size()), 2) + le(28, 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) + full + name +
+           le(1, 2) + le(24, 2) + le(quint64(content.size()), 8) + le(quint64(content.size()), 8) + le(0, 8);
+    const quint64 record = quint64(zip.size());
+    zip += le(0x06064b50, 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) + le(0, 4) + le(1, 8) + le(1, 8) +
+           le(record - directory, 8) + le(directory, 8);
+    zip += le(0x07064b50, 4) + le(0, 4) + le(record, 8) + le(1, 4);
+    zip += le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(0xFFFF, 2) + le(0xFFFF, 2) + full + full + le(0, 2);
+    return zip;
+}
+
+// The reader trusts the central directory's checksum, not its sizes or the local
+// header's signature: what it hands out is either the entry or nothing.
+TEST(ZipArchiveTest, DamagedArchivesAreReadByTheirChecksumOrRefused)
+{
+    const ZipLimits small{4096, 10, 1024};
+    const QByteArray text = QByteArray("<w:t>Quarterly report</w:t>").repeated(20);
+    const QByteArray padding(4000, 'a');
+    // Offsets in an archive of one entry without comment: the directory record, and
+    // the end record in the last 22 bytes.
+    const auto directory = [](const QByteArray &zip) { return qsizetype(fieldAt(zip, zip.size() - 22 + 16, 4)); };
+    const struct {
+        const char *name;
+        QByteArray archive;
+        std::function<void(QByteArray &)> damage;
+        std::optional<QByteArray> entry; // absent: refused
+    } cases[] = {
+        {"intact", zipOf({{"part.xml", text}}), [](QByteArray &) {}, text},
+        {"comment after the directory", zipOf({{"part.xml", text}}),
+         [](QByteArray &zip) {
+             put(zip, zip.size() - 2, 5, 2);
+             zip += "notes";
+         },
+         text},
+        {"local signature damaged", zipOf({{"part.xml", text}}), [](QByteArray &zip) { zip[0] = 'X'; }, text},
+        {"declared sizes wrong", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) {
+             put(zip, directory(zip) + 20, 100000, 4);
+             put(zip, directory(zip) + 24, 10, 4);
+         },
+         text},
+        {"checksum differs", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) { zip[directory(zip) + 16] = char(zip[directory(zip) + 16] ^ 1); }, std::nullopt},
+        {"inflating past a small declared size", zipOf({{"part.xml", padding}}),
+         [&directory](QByteArray &zip) { put(zip, directory(zip) + 24, 100, 4); }, std::nullopt},
+        {"encrypted", zipOf({{"part.xml", text}}), [&directory](QByteArray &zip) { zip[directory(zip) + 8] = 1; },
+         std::nullopt},
+        {"compression not read", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) { put(zip, directory(zip) + 10, 12, 2); }, std::nullopt},
+        {"local header past the end", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) { put(zip, directory(zip) + 42, quint64(zip.size()), 4); }, std::nullopt},
+        {"more entries than the directory holds", zipOf({{"part.xml", text}}),
+         [](QByteArray &zip) { put(zip, zip.size() - 22 + 10, 9, 2); }, std::nullopt},
+        {"64-bit records", zip64Of("part.xml", text), [](QByteArray &) {}, text},
+    };
+    for (const auto &c : cases) {
+        QByteArray archive = c.archive;
+        c.damage(archive);
+        std::optional<QByteArray> read;
+        try {
+            read = ZipArchive(archive, small).entry(QStringLiteral("part.xml"));
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(read, c.entry) << c.name;
+    }
+}
+
+// Under the sanitizers this finds any read past the archive's bytes.
+TEST(ZipArchiveTest, EveryCutAndEveryDamagedByteIsReadOrRefused)
+{
+    const QByteArray archive = zipOf({{"a.xml", "<a>alpha</a>"}, {"b.xml", QByteArray(300, 'b')}});
+    const auto readAll = [](const QByteArray &bytes) {
+        try {
+            const ZipArchive zip(bytes);
+            for (const QString &name : zip.entryNames())
+                (void)zip.entry(name);
+        } catch (const std::runtime_error &) {
+        }
+    };
+    for (qsizetype length = 0; length < archive.size(); ++length)
+        readAll(archive.left(length));
+    for (qsizetype at = 0; at < archive.size(); ++at) {
+        for (const char mask : {'\x01', '\x80', '\xff'}) {
+            QByteArray damaged = archive;
+            damaged[at] = char(damaged[at] ^ mask);
+            readAll(damaged);
+        }
+    }
+    EXPECT_EQ(ZipArchive(archive).entry(QStringLiteral("b.xml")), QByteArray(300, 'b'));
 }
 
 TEST_F(AttachmentTextExtractorTest, ZipBombsCouldNotBeOpened)
