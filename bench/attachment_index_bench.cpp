@@ -19,11 +19,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <openssl/sha.h>
+#include <sqlite3.h>
+
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -123,26 +128,89 @@ void BM_SyncFirst(benchmark::State &state)
 }
 BENCHMARK(BM_SyncFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The floor of an unchanged sync: reading the stored sizes and times it compares with.
+// Whether the extractor reads a file, by the extension of its name, looked at on the
+// UTF-16 path as it is.
+bool readByExtension(const QString &path)
+{
+    const QChar *characters = path.constData();
+    qsizetype dot = path.size();
+    while (dot > 0 && characters[dot - 1] != u'.' && characters[dot - 1] != u'/')
+        --dot;
+    if (dot == 0 || characters[dot - 1] != u'.' || path.size() - dot > 4)
+        return false;
+    char extension[4];
+    const size_t length = size_t(path.size() - dot);
+    for (size_t i = 0; i < length; ++i) {
+        const char16_t c = characters[dot + qsizetype(i)].unicode();
+        if (c > 0x7F)
+            return false;
+        extension[i] = char(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    }
+    const std::string_view name(extension, length);
+    for (const std::string_view known : {"png", "jpg", "jpeg", "heic", "heif", "gif", "tif", "tiff", "webp", "pdf",
+                                         "docx", "xlsx"}) {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+// The floor of an unchanged sync, the best plan by hand: the listing's fingerprint
+// (row id, size and time as present flag and 64-bit value, whether the file is read)
+// hashed in one buffer and compared with the stored one, one prepared statement on a
+// connection kept open. Answers whether nothing moved.
+bool listingUnchanged(sqlite3_stmt *storedFingerprint, const QList<AttachmentRecord> &rows)
+{
+    std::string fields;
+    fields.reserve(size_t(rows.size()) * 27);
+    const auto append = [&fields](const std::optional<qint64> &value) {
+        const qint64 number = value.value_or(0);
+        fields += char(value.has_value());
+        fields.append(reinterpret_cast<const char *>(&number), sizeof number);
+    };
+    for (const AttachmentRecord &row : rows) {
+        append(row.attachmentRowId);
+        append(row.size);
+        append(row.mtime);
+        fields += char(readByExtension(row.path));
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(fields.data()), fields.size(), digest);
+    char hex[2 * SHA256_DIGEST_LENGTH];
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+        hex[2 * i] = "0123456789abcdef"[digest[i] >> 4];
+        hex[2 * i + 1] = "0123456789abcdef"[digest[i] & 0xF];
+    }
+    sqlite3_reset(storedFingerprint);
+    const bool same = sqlite3_step(storedFingerprint) == SQLITE_ROW
+                      && sqlite3_column_bytes(storedFingerprint, 0) == int(sizeof hex)
+                      && std::memcmp(sqlite3_column_text(storedFingerprint, 0), hex, sizeof hex) == 0;
+    return same;
+}
+
 void BM_SyncUnchanged(benchmark::State &state)
 {
     const AttachmentIndexService index = indexNamed(QStringLiteral("sync-unchanged"));
     await(index.sync(listing()));
-    SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
-    QElapsedTimer floorTimer;
-    floorTimer.start();
-    SQLite::Statement read(db, "SELECT attachment_rowid, byte_size, file_mtime, state FROM indexed_attachment");
-    qint64 sum = 0;
-    while (read.executeStep())
-        sum += read.getColumn(0).getInt64() + read.getColumn(1).getInt64();
-    benchmark::DoNotOptimize(sum);
-    const double floor = msSince(floorTimer);
-    for (auto _ : state)
-        await(index.sync(listing()));
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(index.path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt *storedFingerprint = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM index_fact WHERE name = 'listingFingerprint'", -1, &storedFingerprint,
+                       nullptr);
+    // The program stored the fingerprint; the floor computing the same one is what shows
+    // that both take the listing as unchanged.
+    if (!listingUnchanged(storedFingerprint, listing())) {
+        state.SkipWithError("the floor's fingerprint differs from the stored one");
+    } else {
+        againstFloor(
+            state, 1000, [&] { benchmark::DoNotOptimize(await(index.sync(listing()))); },
+            [&] { benchmark::DoNotOptimize(listingUnchanged(storedFingerprint, listing())); });
+    }
+    sqlite3_finalize(storedFingerprint);
+    sqlite3_close(db);
     state.counters["attachments"] = double(listing().size());
-    report(state, floor, 1000);
 }
-BENCHMARK(BM_SyncUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SyncUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Reads one kind of attachment with the real extractor (and the host's recognition in
 // this process); the floor is the extractor alone, without the index.
@@ -311,11 +379,18 @@ void find(benchmark::State &state, bool common)
     const double floor = msSince(floorTimer);
 
     const AttachmentSearch search(index);
-    qsizetype matches = 0;
+    QList<AttachmentFileMatch> matches;
     for (auto _ : state)
-        matches = await(search.find(SearchQuery::parse(word))).size();
+        matches = await(search.find(SearchQuery::parse(word)));
+    // Rows are attachments; a match is one file content with all its copies, and the
+    // benchmark library's copies share a small pool of files, so many rows make few
+    // matches. Copies counts the rows the matches hold.
+    qsizetype copies = 0;
+    for (const AttachmentFileMatch &match : matches)
+        copies += match.copies.size();
     state.counters["rows"] = hits;
-    state.counters["matches"] = double(matches);
+    state.counters["matches"] = double(matches.size());
+    state.counters["copies"] = double(copies);
     report(state, floor, 200);
 }
 
