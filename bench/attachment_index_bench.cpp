@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <openssl/sha.h>
 #include <sqlite3.h>
@@ -373,9 +374,9 @@ void find(benchmark::State &state, bool common)
     SQLite::Statement raw(db, "SELECT rowid, bm25(attachment_text) AS score FROM attachment_text"
                               " WHERE attachment_text MATCH ? ORDER BY score LIMIT 2000");
     raw.bind(1, (QLatin1Char('"') + word + QLatin1Char('"')).toStdString());
-    int hits = 0;
+    QSet<qint64> rows;
     while (raw.executeStep())
-        ++hits;
+        rows.insert(raw.getColumn(0).getInt64());
     const double floor = msSince(floorTimer);
 
     const AttachmentSearch search(index);
@@ -385,12 +386,16 @@ void find(benchmark::State &state, bool common)
     // Rows are attachments; a match is one file content with all its copies, and the
     // benchmark library's copies share a small pool of files, so many rows make few
     // matches. Copies counts the rows the matches hold.
-    qsizetype copies = 0;
-    for (const AttachmentFileMatch &match : matches)
-        copies += match.copies.size();
-    state.counters["rows"] = hits;
+    QSet<qint64> copies;
+    for (const AttachmentFileMatch &match : matches) {
+        for (const auto &copy : match.copies)
+            copies.insert(copy.attachmentRowId);
+    }
+    if (copies != rows)
+        state.SkipWithError("the matches do not hold the rows the floor found");
+    state.counters["rows"] = double(rows.size());
     state.counters["matches"] = double(matches.size());
-    state.counters["copies"] = double(copies);
+    state.counters["copies"] = double(copies.size());
     report(state, floor, 200);
 }
 
