@@ -361,6 +361,9 @@ std::pair<QString, QString> rareAndCommonWords()
     return {word("ASC"), word("DESC")};
 }
 
+// The floor: the matching rows by rank from the full-text table alone, one statement
+// kept prepared. Copies of one content rank equally, so when the limit cuts through
+// them the two may keep different copies; the rows are compared only below the limit.
 void find(benchmark::State &state, bool common)
 {
     const AttachmentIndexService &index = fullIndex();
@@ -369,20 +372,21 @@ void find(benchmark::State &state, bool common)
     state.SetLabel(word.toStdString());
 
     SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
-    QElapsedTimer floorTimer;
-    floorTimer.start();
     SQLite::Statement raw(db, "SELECT rowid, bm25(attachment_text) AS score FROM attachment_text"
-                              " WHERE attachment_text MATCH ? ORDER BY score LIMIT 2000");
+                              " WHERE attachment_text MATCH ? ORDER BY score LIMIT ?");
     raw.bind(1, (QLatin1Char('"') + word + QLatin1Char('"')).toStdString());
-    QSet<qint64> rows;
-    while (raw.executeStep())
-        rows.insert(raw.getColumn(0).getInt64());
-    const double floor = msSince(floorTimer);
+    raw.bind(2, AttachmentIndexService::kSearchRowLimit);
+    const auto floorRows = [&raw] {
+        raw.reset();
+        QSet<qint64> rows;
+        while (raw.executeStep())
+            rows.insert(raw.getColumn(0).getInt64());
+        return rows;
+    };
+    const QSet<qint64> rows = floorRows();
 
     const AttachmentSearch search(index);
-    QList<AttachmentFileMatch> matches;
-    for (auto _ : state)
-        matches = await(search.find(SearchQuery::parse(word)));
+    const QList<AttachmentFileMatch> matches = await(search.find(SearchQuery::parse(word)));
     // Rows are attachments; a match is one file content with all its copies, and the
     // benchmark library's copies share a small pool of files, so many rows make few
     // matches. Copies counts the rows the matches hold.
@@ -391,25 +395,30 @@ void find(benchmark::State &state, bool common)
         for (const auto &copy : match.copies)
             copies.insert(copy.attachmentRowId);
     }
-    if (copies != rows)
+    const bool cut = rows.size() == AttachmentIndexService::kSearchRowLimit;
+    if (cut ? copies.size() != rows.size() : copies != rows) {
         state.SkipWithError("the matches do not hold the rows the floor found");
+        return;
+    }
+    againstFloor(
+        state, 200, [&] { benchmark::DoNotOptimize(await(search.find(SearchQuery::parse(word)))); },
+        [&] { benchmark::DoNotOptimize(floorRows()); });
     state.counters["rows"] = double(rows.size());
     state.counters["matches"] = double(matches.size());
     state.counters["copies"] = double(copies.size());
-    report(state, floor, 200);
 }
 
 void BM_FindRareWord(benchmark::State &state)
 {
     find(state, false);
 }
-BENCHMARK(BM_FindRareWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindRareWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FindCommonWord(benchmark::State &state)
 {
     find(state, true);
 }
-BENCHMARK(BM_FindCommonWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
