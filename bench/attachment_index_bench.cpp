@@ -1,6 +1,8 @@
 // The attachment index on the large library. Budgets: an unchanged sync of 50,000
 // attachments under 1 s; find under 200 ms.
+#include "against_floor.h"
 #include "bench_support.h"
+#include "office_floor.h"
 
 #include "binary_messenger.h"
 #include "channel_registry.h"
@@ -16,12 +18,18 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
+
+#include <openssl/sha.h>
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -121,26 +129,89 @@ void BM_SyncFirst(benchmark::State &state)
 }
 BENCHMARK(BM_SyncFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The floor of an unchanged sync: reading the stored sizes and times it compares with.
+// Whether the extractor reads a file, by the extension of its name, looked at on the
+// UTF-16 path as it is.
+bool readByExtension(const QString &path)
+{
+    const QChar *characters = path.constData();
+    qsizetype dot = path.size();
+    while (dot > 0 && characters[dot - 1] != u'.' && characters[dot - 1] != u'/')
+        --dot;
+    if (dot == 0 || characters[dot - 1] != u'.' || path.size() - dot > 4)
+        return false;
+    char extension[4];
+    const size_t length = size_t(path.size() - dot);
+    for (size_t i = 0; i < length; ++i) {
+        const char16_t c = characters[dot + qsizetype(i)].unicode();
+        if (c > 0x7F)
+            return false;
+        extension[i] = char(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    }
+    const std::string_view name(extension, length);
+    for (const std::string_view known : {"png", "jpg", "jpeg", "heic", "heif", "gif", "tif", "tiff", "webp", "pdf",
+                                         "docx", "xlsx"}) {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+// The floor of an unchanged sync, the best plan by hand: the listing's fingerprint
+// (row id, size and time as present flag and 64-bit value, whether the file is read)
+// hashed in one buffer and compared with the stored one, one prepared statement on a
+// connection kept open. Answers whether nothing moved.
+bool listingUnchanged(sqlite3_stmt *storedFingerprint, const QList<AttachmentRecord> &rows)
+{
+    std::string fields;
+    fields.reserve(size_t(rows.size()) * 27);
+    const auto append = [&fields](const std::optional<qint64> &value) {
+        const qint64 number = value.value_or(0);
+        fields += char(value.has_value());
+        fields.append(reinterpret_cast<const char *>(&number), sizeof number);
+    };
+    for (const AttachmentRecord &row : rows) {
+        append(row.attachmentRowId);
+        append(row.size);
+        append(row.mtime);
+        fields += char(readByExtension(row.path));
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(fields.data()), fields.size(), digest);
+    char hex[2 * SHA256_DIGEST_LENGTH];
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+        hex[2 * i] = "0123456789abcdef"[digest[i] >> 4];
+        hex[2 * i + 1] = "0123456789abcdef"[digest[i] & 0xF];
+    }
+    sqlite3_reset(storedFingerprint);
+    const bool same = sqlite3_step(storedFingerprint) == SQLITE_ROW
+                      && sqlite3_column_bytes(storedFingerprint, 0) == int(sizeof hex)
+                      && std::memcmp(sqlite3_column_text(storedFingerprint, 0), hex, sizeof hex) == 0;
+    return same;
+}
+
 void BM_SyncUnchanged(benchmark::State &state)
 {
     const AttachmentIndexService index = indexNamed(QStringLiteral("sync-unchanged"));
     await(index.sync(listing()));
-    SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
-    QElapsedTimer floorTimer;
-    floorTimer.start();
-    SQLite::Statement read(db, "SELECT attachment_rowid, byte_size, file_mtime, state FROM indexed_attachment");
-    qint64 sum = 0;
-    while (read.executeStep())
-        sum += read.getColumn(0).getInt64() + read.getColumn(1).getInt64();
-    benchmark::DoNotOptimize(sum);
-    const double floor = msSince(floorTimer);
-    for (auto _ : state)
-        await(index.sync(listing()));
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(index.path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt *storedFingerprint = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM index_fact WHERE name = 'listingFingerprint'", -1, &storedFingerprint,
+                       nullptr);
+    // The program stored the fingerprint; the floor computing the same one is what shows
+    // that both take the listing as unchanged.
+    if (!listingUnchanged(storedFingerprint, listing())) {
+        state.SkipWithError("the floor's fingerprint differs from the stored one");
+    } else {
+        againstFloor(
+            state, 1000, [&] { benchmark::DoNotOptimize(await(index.sync(listing()))); },
+            [&] { benchmark::DoNotOptimize(listingUnchanged(storedFingerprint, listing())); });
+    }
+    sqlite3_finalize(storedFingerprint);
+    sqlite3_close(db);
     state.counters["attachments"] = double(listing().size());
-    report(state, floor, 1000);
 }
-BENCHMARK(BM_SyncUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SyncUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Reads one kind of attachment with the real extractor (and the host's recognition in
 // this process); the floor is the extractor alone, without the index.
@@ -188,6 +259,57 @@ void BM_IndexPhotos(benchmark::State &state)
     indexKinds(state, {AttachmentKind::photo}, 100);
 }
 BENCHMARK(BM_IndexPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Word and Excel documents read one after another, each as a worker of the extractor
+// reads it, against the floor: the same files read and scanned by hand, checked first
+// to give the same text. Goal: at most 1.5x the floor. Also the rate through read(),
+// which adds a hop to the thread pool and back for each document.
+void BM_ReadOfficeDocuments(benchmark::State &state)
+{
+    embedding::LocalMessenger messenger;
+    const AttachmentTextExtractor extractor(&messenger);
+    const QList<AttachmentRecord> rows = listingOf({AttachmentKind::word, AttachmentKind::excel}, 2000);
+    struct Document {
+        QString path;
+        QByteArray encodedPath;
+        bool workbook;
+    };
+    std::vector<Document> documents;
+    for (const AttachmentRecord &row : rows)
+        documents.push_back({row.path, QFile::encodeName(row.path), attachmentKindOf(row.path) == AttachmentKind::excel});
+    OfficeFloor floor;
+    for (const Document &document : documents) {
+        const AttachmentReadOutcome read = AttachmentTextExtractor::readOfficeDocument(document.path);
+        const auto floorText = floor.text(document.encodedPath.constData(), document.workbook);
+        if (!read.text || !floorText || read.text->text.toStdString() != *floorText) {
+            const std::string why = "the floor's text differs for " + document.path.toStdString();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    QElapsedTimer asyncTimer;
+    asyncTimer.start();
+    for (const Document &document : documents)
+        benchmark::DoNotOptimize(await(extractor.read(document.path)).kind);
+    const double asyncMs = msSince(asyncTimer);
+
+    againstFloor(
+        state, 0,
+        [&] {
+            for (const Document &document : documents)
+                benchmark::DoNotOptimize(AttachmentTextExtractor::readOfficeDocument(document.path).kind);
+        },
+        [&] {
+            for (const Document &document : documents)
+                benchmark::DoNotOptimize(floor.text(document.encodedPath.constData(), document.workbook));
+        });
+    const double count = double(documents.size());
+    state.counters["documents"] = count;
+    state.counters["per_s"] = count / (state.counters["median_ms"].value / 1000);
+    state.counters["floor_per_s"] = count / (state.counters["floor_ms"].value / 1000);
+    state.counters["via_read_per_s"] = count / (asyncMs / 1000);
+}
+BENCHMARK(BM_ReadOfficeDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The whole large library indexed once. Copies at benchmark scale are hard links to
 // a small pool of files, so each distinct file (by inode) is read once and its
@@ -239,6 +361,9 @@ std::pair<QString, QString> rareAndCommonWords()
     return {word("ASC"), word("DESC")};
 }
 
+// The floor: the matching rows by rank from the full-text table alone, one statement
+// kept prepared. Copies of one content rank equally, so when the limit cuts through
+// them the two may keep different copies; the rows are compared only below the limit.
 void find(benchmark::State &state, bool common)
 {
     const AttachmentIndexService &index = fullIndex();
@@ -247,36 +372,53 @@ void find(benchmark::State &state, bool common)
     state.SetLabel(word.toStdString());
 
     SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
-    QElapsedTimer floorTimer;
-    floorTimer.start();
     SQLite::Statement raw(db, "SELECT rowid, bm25(attachment_text) AS score FROM attachment_text"
-                              " WHERE attachment_text MATCH ? ORDER BY score LIMIT 2000");
+                              " WHERE attachment_text MATCH ? ORDER BY score LIMIT ?");
     raw.bind(1, (QLatin1Char('"') + word + QLatin1Char('"')).toStdString());
-    int hits = 0;
-    while (raw.executeStep())
-        ++hits;
-    const double floor = msSince(floorTimer);
+    raw.bind(2, AttachmentIndexService::kSearchRowLimit);
+    const auto floorRows = [&raw] {
+        raw.reset();
+        QSet<qint64> rows;
+        while (raw.executeStep())
+            rows.insert(raw.getColumn(0).getInt64());
+        return rows;
+    };
+    const QSet<qint64> rows = floorRows();
 
     const AttachmentSearch search(index);
-    qsizetype matches = 0;
-    for (auto _ : state)
-        matches = await(search.find(SearchQuery::parse(word))).size();
-    state.counters["rows"] = hits;
-    state.counters["matches"] = double(matches);
-    report(state, floor, 200);
+    const QList<AttachmentFileMatch> matches = await(search.find(SearchQuery::parse(word)));
+    // Rows are attachments; a match is one file content with all its copies, and the
+    // benchmark library's copies share a small pool of files, so many rows make few
+    // matches. Copies counts the rows the matches hold.
+    QSet<qint64> copies;
+    for (const AttachmentFileMatch &match : matches) {
+        for (const auto &copy : match.copies)
+            copies.insert(copy.attachmentRowId);
+    }
+    const bool cut = rows.size() == AttachmentIndexService::kSearchRowLimit;
+    if (cut ? copies.size() != rows.size() : copies != rows) {
+        state.SkipWithError("the matches do not hold the rows the floor found");
+        return;
+    }
+    againstFloor(
+        state, 200, [&] { benchmark::DoNotOptimize(await(search.find(SearchQuery::parse(word)))); },
+        [&] { benchmark::DoNotOptimize(floorRows()); });
+    state.counters["rows"] = double(rows.size());
+    state.counters["matches"] = double(matches.size());
+    state.counters["copies"] = double(copies.size());
 }
 
 void BM_FindRareWord(benchmark::State &state)
 {
     find(state, false);
 }
-BENCHMARK(BM_FindRareWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindRareWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FindCommonWord(benchmark::State &state)
 {
     find(state, true);
 }
-BENCHMARK(BM_FindCommonWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

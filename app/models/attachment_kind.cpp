@@ -1,24 +1,28 @@
 #include "attachment_kind.h"
 
-#include <QStringList>
+#include <QStringView>
 
+#include <utility>
+
+// Compared without copying the name: this runs for every row of a listing.
 std::optional<AttachmentKind> attachmentKindOf(const QString &path)
 {
-    static const QStringList photoExtensions = {
-        QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("gif"),
-        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("webp"),
+    static constexpr std::pair<QLatin1StringView, AttachmentKind> kinds[] = {
+        {QLatin1StringView("png"), AttachmentKind::photo},  {QLatin1StringView("jpg"), AttachmentKind::photo},
+        {QLatin1StringView("jpeg"), AttachmentKind::photo}, {QLatin1StringView("heic"), AttachmentKind::photo},
+        {QLatin1StringView("heif"), AttachmentKind::photo}, {QLatin1StringView("gif"), AttachmentKind::photo},
+        {QLatin1StringView("tif"), AttachmentKind::photo},  {QLatin1StringView("tiff"), AttachmentKind::photo},
+        {QLatin1StringView("webp"), AttachmentKind::photo}, {QLatin1StringView("pdf"), AttachmentKind::pdf},
+        {QLatin1StringView("docx"), AttachmentKind::word},  {QLatin1StringView("xlsx"), AttachmentKind::excel},
     };
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    if (photoExtensions.contains(extension))
-        return AttachmentKind::photo;
-    if (extension == QLatin1String("pdf"))
-        return AttachmentKind::pdf;
-    if (extension == QLatin1String("docx"))
-        return AttachmentKind::word;
-    if (extension == QLatin1String("xlsx"))
-        return AttachmentKind::excel;
+    if (dot < 0)
+        return std::nullopt;
+    const QStringView extension = name.mid(dot + 1);
+    for (const auto &[known, kind] : kinds) {
+        if (extension.compare(known, Qt::CaseInsensitive) == 0)
+            return kind;
+    }
     return std::nullopt;
 }

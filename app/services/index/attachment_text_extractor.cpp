@@ -2,10 +2,10 @@
 
 #include "method_channel.h"
 #include "models/attachment_kind.h"
+#include "services/platform/attachment_file.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -178,14 +178,11 @@ QFuture<AttachmentReadOutcome> AttachmentTextExtractor::readPdf(const QString &p
 
 AttachmentReadOutcome AttachmentTextExtractor::readOfficeDocument(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return outcome(AttachmentReadKind::missing);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(path, file.errorString());
+    QString error;
+    const std::optional<QByteArray> read = AttachmentFile::readAll(path, error);
+    if (!read)
+        return error.isEmpty() ? outcome(AttachmentReadKind::missing) : failed(path, error);
+    const QByteArray &bytes = *read;
     const bool workbook = attachmentKindOf(path) == AttachmentKind::excel;
     const std::optional<QString> text = workbook ? xlsxText(bytes) : docxText(bytes);
     if (!text)

@@ -38,11 +38,12 @@ public:
     // Absent when the bytes are not a readable document of that kind.
     static std::optional<QString> docxText(const QByteArray &bytes);
     static std::optional<QString> xlsxText(const QByteArray &bytes);
+    // What read() does on a worker for a Word or Excel document, on the calling thread.
+    static AttachmentReadOutcome readOfficeDocument(const QString &path);
 
 private:
     QFuture<AttachmentReadOutcome> readPhoto(const QString &path) const;
     QFuture<AttachmentReadOutcome> readPdf(const QString &path) const;
-    static AttachmentReadOutcome readOfficeDocument(const QString &path);
 
     embedding::BinaryMessenger *messenger_;
     VisionOcr ocr_;

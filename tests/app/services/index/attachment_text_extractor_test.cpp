@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <zip.h>
+#include <zlib.h>
+
+#include <functional>
 
 using embedding::EncodableList;
 using embedding::EncodableMap;
@@ -316,9 +319,55 @@ TEST(DocxTextTest, ReadsParagraphsInDocumentOrder)
          QString::fromUtf8("Grüße & — raw")},
         {"malformed UTF-8", "<w:p><w:r><w:t>bad \xff</w:t></w:r></w:p>", std::nullopt},
         {"malformed XML", "<w:p><w:r><w:t>open", std::nullopt},
+        {"references", "<w:p><w:r><w:t>&lt;b&gt; &quot;c&quot; &apos;d&apos; &#65;&#x42;&#x1F600; &nope; &#xZZ; "
+                       "AT&amp;T</w:t></w:r></w:p>",
+         QString::fromUtf8("<b> \"c\" 'd' AB\xf0\x9f\x98\x80 &nope; &#xZZ; AT&T")},
+        {"tabs and breaks are not text",
+         "<w:p><w:r><w:t>Name</w:t><w:tab/><w:t>Value</w:t><w:br/><w:t>Next</w:t></w:r></w:p>", "NameValueNext"},
+        {"line ends", "<w:p><w:r><w:t xml:space=\"preserve\">one\r\ntwo\rthree</w:t></w:r></w:p>",
+         "one\ntwo\nthree"},
+        {"blanks kept only alone in an element",
+         "<w:p>\n <w:r><w:t>a</w:t></w:r> <w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>b</w:t></w:r>\n</w:p>"
+         "<w:p><w:r><w:t> <![CDATA[c]]></w:t><w:t>  <!-- gone --></w:t><w:t><!-- kept -->\t</w:t></w:r></w:p>",
+         "a b\nc\t"},
+        {"comments, instructions and CDATA",
+         "<w:p><!-- <w:t>not text</w:t> --><w:r><w:t>x<!-- y -->z<?pi <w:t>?><![CDATA[ &amp; <w:t>\r\n]]></w:t>"
+         "</w:r></w:p>",
+         "xz &amp; <w:t>\n"},
+        {"other namespaces and empty elements", "<p><t>plain</t></p><w:p/><x:p><x:r><x:t>prefixed</x:t><x:t/></x:r></x:p>",
+         "plain\nprefixed"},
+        {"attributes in either quotes", "<w:p w:rsidR='00A1' w:x = \"a>b\"><w:r><w:t>quoted</w:t></w:r></w:p>", "quoted"},
+        {"mismatched end tag", "<w:p><w:r><w:t>x</w:r></w:t></w:p>", std::nullopt},
+        {"attribute without quotes", "<w:p w:x=1><w:r><w:t>x</w:t></w:r></w:p>", std::nullopt},
+        {"attributes not apart", "<w:p w:x=\"1\"w:y=\"2\"><w:r><w:t>x</w:t></w:r></w:p>", std::nullopt},
+        {"unknown declaration", "<w:p><!ENTITY x \"y\"></w:p>", std::nullopt},
+        {"malformed UTF-8 in a tag", "<w:p w:x=\"\xc0\xaf\"><w:r><w:t>x</w:t></w:r></w:p>", std::nullopt},
+        {"surrogate in UTF-8", "<w:p><w:r><w:t>\xed\xa0\x80</w:t></w:r></w:p>", std::nullopt},
+        {"NUL inside the body", QByteArrayLiteral("<w:p><w:r><w:t>cut\0</w:t></w:r></w:p>"), std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AttachmentTextExtractor::docxText(word(c.body)), c.text) << c.name;
+
+    // Whole documents: what may stand around the root element.
+    const struct {
+        const char *name;
+        QByteArray xml;
+        std::optional<QString> text;
+    } documents[] = {
+        {"byte order mark and document type",
+         "\xef\xbb\xbf<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ELEMENT w:p (#PCDATA)> <!-- ] > -->]>"
+         "<w:document><w:p><w:t>typed</w:t></w:p></w:document>",
+         "typed"},
+        {"NUL after the root ends the document", QByteArrayLiteral("<w:document><w:p><w:t>x</w:t></w:p></w:document>\0<"),
+         "x"},
+        {"malformed UTF-8 after a NUL", QByteArrayLiteral("<w:document><w:p><w:t>x</w:t></w:p></w:document>\0\xff"),
+         std::nullopt},
+        {"no root element", "<?xml version=\"1.0\"?><!-- nothing -->", std::nullopt},
+        {"end tag without start", "<w:document></w:document></w:p>", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto &c : documents)
+        EXPECT_EQ(AttachmentTextExtractor::docxText(zipOf({{"word/document.xml", c.xml}})), c.text) << c.name;
 
     EXPECT_EQ(AttachmentTextExtractor::docxText(zipOf({{"word/other.xml", "<x/>"}})), std::nullopt);
     EXPECT_EQ(AttachmentTextExtractor::docxText("not a zip"), std::nullopt);
@@ -341,6 +390,32 @@ TEST(XlsxTextTest, ReadsSheetsInNameOrderWithSharedAndInlineStrings)
     });
     // sheet1 < sheet10 < sheet2 as plain text.
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(workbook), "Name\tRich\n3\nInline\t1\nTotal\t42.5");
+
+    const struct {
+        const char *name;
+        QByteArray strings;
+        QByteArray rows;
+        QString text;
+    } cases[] = {
+        {"references in strings and values", "<si><t>R&amp;D &#x263A;</t></si>",
+         "<row><c t=\"s\"><v>0</v></c><c t=\"str\"><v>&lt;5</v></c></row>", QString::fromUtf8("R&D \xe2\x98\xba\t<5")},
+        {"index with blanks, type through a reference", "<si><t>zero</t></si><si><t>one</t></si>",
+         "<row><c t=\"s\"><v> 1\n</v></c><c t=\"&#115;\"><v>0</v></c><c t=\"s\"><v>x</v></c></row>", "one\tzero"},
+        {"only the first value of a direct cell", "",
+         "<row><c><v>first</v><v>second</v></c><x><c><v>deep</v></c></x></row><row><c><v/><v>late</v></c></row>",
+         "first"},
+        {"inline rich text and phonetic runs", "",
+         "<row><c t=\"inlineStr\"><is><r><t>Ka</t></r><r><t xml:space=\"preserve\">ji </t></r><rPh><t>kana</t></rPh></is>"
+         "</c></row>",
+         "Kaji kana"},
+        {"a row inside a cell is a line after it", "",
+         "<row><c t=\"inlineStr\"><is><t>out</t><row><c><v>in</v></c></row></is></c></row>", "out\nin"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray book =
+            zipOf({{"xl/sharedStrings.xml", sharedStrings(c.strings)}, {"xl/worksheets/sheet1.xml", sheet(c.rows)}});
+        EXPECT_EQ(AttachmentTextExtractor::xlsxText(book), c.text) << c.name;
+    }
 
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/worksheets/sheet1.xml", sheet("<row><c/></row>")}})), "");
     EXPECT_EQ(AttachmentTextExtractor::xlsxText(zipOf({{"xl/workbook.xml", "<workbook/>"}})), std::nullopt);
@@ -386,6 +461,128 @@ TEST(ZipArchiveTest, RefusesEntriesThatTogetherInflatePastTheTotal)
     EXPECT_EQ(archive.entry(QStringLiteral("a.xml")), part);
     EXPECT_EQ(archive.entry(QStringLiteral("b.xml")), part);
     EXPECT_THROW(archive.entry(QStringLiteral("c.xml")), std::runtime_error);
+}
+
+void put(QByteArray &bytes, qsizetype at, quint64 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+QByteArray le(quint64 value, int width)
+{
+    QByteArray bytes(width, '\0');
+    put(bytes, 0, value, width);
+    return bytes;
+}
+
+quint64 fieldAt(const QByteArray &bytes, qsizetype at, int width)
+{
+    quint64 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// A stored entry whose sizes and offset are only in the 64-bit records, as some
+// writers make them whatever the size.
+QByteArray zip64Of(const QByteArray &name, const QByteArray &content)
+{
+    const quint64 crc = crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
+    const QByteArray full = le(0xFFFFFFFF, 4);
+    QByteArray zip = le(0x04034b50, 4) + le(45, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) + full + full +
+                     le(quint64(name.size()), 2) + le(20, 2) + name + le(1, 2) + le(16, 2) +
+                     le(quint64(content.size()), 8) + le(quint64(content.size()), 8) + content;
+    const quint64 directory = quint64(zip.size());
+    zip += le(0x02014b50, 4) + le(45, 2) + le(45, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) + full + full +
+           le(quint64(name.size()), 2) + le(28, 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) + full + name +
+           le(1, 2) + le(24, 2) + le(quint64(content.size()), 8) + le(quint64(content.size()), 8) + le(0, 8);
+    const quint64 record = quint64(zip.size());
+    zip += le(0x06064b50, 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) + le(0, 4) + le(1, 8) + le(1, 8) +
+           le(record - directory, 8) + le(directory, 8);
+    zip += le(0x07064b50, 4) + le(0, 4) + le(record, 8) + le(1, 4);
+    zip += le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(0xFFFF, 2) + le(0xFFFF, 2) + full + full + le(0, 2);
+    return zip;
+}
+
+// The reader trusts the central directory's checksum, not its sizes or the local
+// header's signature: what it hands out is either the entry or nothing.
+TEST(ZipArchiveTest, DamagedArchivesAreReadByTheirChecksumOrRefused)
+{
+    const ZipLimits small{4096, 10, 1024};
+    const QByteArray text = QByteArray("<w:t>Quarterly report</w:t>").repeated(20);
+    const QByteArray padding(4000, 'a');
+    // Offsets in an archive of one entry without comment: the directory record, and
+    // the end record in the last 22 bytes.
+    const auto directory = [](const QByteArray &zip) { return qsizetype(fieldAt(zip, zip.size() - 22 + 16, 4)); };
+    const struct {
+        const char *name;
+        QByteArray archive;
+        std::function<void(QByteArray &)> damage;
+        std::optional<QByteArray> entry; // absent: refused
+    } cases[] = {
+        {"intact", zipOf({{"part.xml", text}}), [](QByteArray &) {}, text},
+        {"comment after the directory", zipOf({{"part.xml", text}}),
+         [](QByteArray &zip) {
+             put(zip, zip.size() - 2, 5, 2);
+             zip += "notes";
+         },
+         text},
+        {"local signature damaged", zipOf({{"part.xml", text}}), [](QByteArray &zip) { zip[0] = 'X'; }, text},
+        {"declared sizes wrong", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) {
+             put(zip, directory(zip) + 20, 100000, 4);
+             put(zip, directory(zip) + 24, 10, 4);
+         },
+         text},
+        {"checksum differs", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) { zip[directory(zip) + 16] = char(zip[directory(zip) + 16] ^ 1); }, std::nullopt},
+        {"inflating past a small declared size", zipOf({{"part.xml", padding}}),
+         [&directory](QByteArray &zip) { put(zip, directory(zip) + 24, 100, 4); }, std::nullopt},
+        {"encrypted", zipOf({{"part.xml", text}}), [&directory](QByteArray &zip) { zip[directory(zip) + 8] = 1; },
+         std::nullopt},
+        {"compression not read", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) { put(zip, directory(zip) + 10, 12, 2); }, std::nullopt},
+        {"local header past the end", zipOf({{"part.xml", text}}),
+         [&directory](QByteArray &zip) { put(zip, directory(zip) + 42, quint64(zip.size()), 4); }, std::nullopt},
+        {"more entries than the directory holds", zipOf({{"part.xml", text}}),
+         [](QByteArray &zip) { put(zip, zip.size() - 22 + 10, 9, 2); }, std::nullopt},
+        {"64-bit records", zip64Of("part.xml", text), [](QByteArray &) {}, text},
+    };
+    for (const auto &c : cases) {
+        QByteArray archive = c.archive;
+        c.damage(archive);
+        std::optional<QByteArray> read;
+        try {
+            read = ZipArchive(archive, small).entry(QStringLiteral("part.xml"));
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(read, c.entry) << c.name;
+    }
+}
+
+// Under the sanitizers this finds any read past the archive's bytes.
+TEST(ZipArchiveTest, EveryCutAndEveryDamagedByteIsReadOrRefused)
+{
+    const QByteArray archive = zipOf({{"a.xml", "<a>alpha</a>"}, {"b.xml", QByteArray(300, 'b')}});
+    const auto readAll = [](const QByteArray &bytes) {
+        try {
+            const ZipArchive zip(bytes);
+            for (const QString &name : zip.entryNames())
+                (void)zip.entry(name);
+        } catch (const std::runtime_error &) {
+        }
+    };
+    for (qsizetype length = 0; length < archive.size(); ++length)
+        readAll(archive.left(length));
+    for (qsizetype at = 0; at < archive.size(); ++at) {
+        for (const char mask : {'\x01', '\x80', '\xff'}) {
+            QByteArray damaged = archive;
+            damaged[at] = char(damaged[at] ^ mask);
+            readAll(damaged);
+        }
+    }
+    EXPECT_EQ(ZipArchive(archive).entry(QStringLiteral("b.xml")), QByteArray(300, 'b'));
 }
 
 TEST_F(AttachmentTextExtractorTest, ZipBombsCouldNotBeOpened)
