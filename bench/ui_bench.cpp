@@ -16,6 +16,7 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "shell/app_state.h"
+#include "shell/toolkit_look.h"
 #include "shell/ui_keys.h"
 
 #include <QDir>
@@ -372,6 +373,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The window in this process looks as the application's does.
+    ToolkitLook::apply();
     try {
         const QString library = bench::largeLibrary();
         std::printf("library: %s\n", qPrintable(library));
