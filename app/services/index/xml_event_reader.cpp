@@ -209,6 +209,17 @@ private:
         return false;
     }
 
+    // Moves past the multi-byte UTF-8 character at the reading point; false (and the
+    // failure noted) when it is malformed.
+    bool stepOverMultibyte()
+    {
+        const size_t length = utf8Length(p_, end_);
+        if (length == 0)
+            return fail("malformed UTF-8");
+        p_ += length;
+        return true;
+    }
+
     void validateRest()
     {
         for (; p_ < end_; ++p_) {
@@ -233,10 +244,8 @@ private:
             if (!kTextStops[c]) {
                 ++p_;
             } else if (c >= 0x80) {
-                const size_t length = utf8Length(p_, end_);
-                if (length == 0)
-                    return fail("malformed UTF-8");
-                p_ += length;
+                if (!stepOverMultibyte())
+                    return false;
             } else if (c == '&' || c == '\r') {
                 plain = false;
                 ++p_;
@@ -301,10 +310,8 @@ private:
                 ++p_;
                 continue;
             }
-            const size_t length = utf8Length(p_, end_);
-            if (length == 0)
-                return fail("malformed UTF-8");
-            p_ += length;
+            if (!stepOverMultibyte())
+                return false;
         }
         out = std::string_view(start, size_t(p_ - start));
         return true;
@@ -326,10 +333,8 @@ private:
         while (p_ < end_) {
             const Byte c = Byte(*p_);
             if (c >= 0x80) {
-                const size_t length = utf8Length(p_, end_);
-                if (length == 0)
-                    return fail("malformed UTF-8");
-                p_ += length;
+                if (!stepOverMultibyte())
+                    return false;
                 continue;
             }
             if (c == '\0')
@@ -399,10 +404,8 @@ private:
                 continue;
             }
             if (c >= 0x80) {
-                const size_t length = utf8Length(p_, end_);
-                if (length == 0)
-                    return fail("malformed UTF-8");
-                p_ += length;
+                if (!stepOverMultibyte())
+                    return false;
                 continue;
             }
             if (c == '\0')
