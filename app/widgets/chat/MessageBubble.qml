@@ -35,15 +35,11 @@ ColumnLayout {
     objectName: UiKeys.messageBubble(rowId)
     spacing: 2
 
-    // Made only where a day starts.
-    Loader {
-        active: row.startsDay
-        visible: active
+    DaySeparator {
+        visible: row.startsDay
         Layout.fillWidth: true
         Layout.margins: Theme.spacingLarge
-        sourceComponent: DaySeparator {
-            day: row.date
-        }
+        day: row.date
     }
 
     Label {
@@ -142,14 +138,22 @@ ColumnLayout {
                 }
             }
 
+            // The text's unwrapped width: a wrapping TextEdit reports the width it was
+            // last laid out at, which would keep short messages wrapped.
+            Text {
+                id: textWidth
+                visible: false
+                text: messageText.text
+                textFormat: Text.RichText
+                font: messageText.font
+            }
             TextEdit {
                 id: messageText
                 objectName: UiKeys.bubbleText
                 visible: !row.isUnsent && row.richText !== ""
                 Layout.fillWidth: true
                 Layout.maximumWidth: row.maxContentWidth
-                // The unwrapped width, rounded up so the last word is not wrapped.
-                Layout.preferredWidth: Math.min(Math.ceil(implicitWidth) + 1, row.maxContentWidth)
+                Layout.preferredWidth: Math.min(Math.ceil(textWidth.implicitWidth) + 1, row.maxContentWidth)
                 text: row.richText
                 textFormat: TextEdit.RichText
                 readOnly: true
