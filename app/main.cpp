@@ -13,12 +13,10 @@
 #include "shell/open_conversation_request.h"
 #include "shell/show_request.h"
 #include "shell/startup.h"
+#include "shell/toolkit_look.h"
 
 #include <QCoreApplication>
-#include <QFont>
-#include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickView>
 
 #include <cstdio>
@@ -31,11 +29,7 @@ namespace {
 
 void prepareToolkit(const LarkvaultEngine &host)
 {
-    // Basic draws its controls the same with every scene graph backend.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QFont font = QGuiApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")});
-    QGuiApplication::setFont(font);
+    ToolkitLook::apply();
     qml_register_types_Larkvault();
     host.engine->addImportPath(QStringLiteral("qrc:/"));
 }

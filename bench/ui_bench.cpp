@@ -8,13 +8,15 @@
 //     5,000 of its messages (budgets: mean 16 ms, worst 50 ms; software rendering);
 //     the peak memory once 20,000 of its messages are loaded (budget 400 MB), and the
 //     memory in use after another conversation replaces it.
-// Medians of several runs. Run by hand: bin/ui_bench.
+// Medians of several runs. Run by hand: bin/ui_bench [start] [search] [conversation]
+// (the parts to run; all without an argument).
 #include "bench_support.h"
 
 #include "providers/message_library.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "shell/app_state.h"
+#include "shell/toolkit_look.h"
 #include "shell/ui_keys.h"
 
 #include <QDir>
@@ -371,14 +373,22 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The window in this process looks as the application's does.
+    ToolkitLook::apply();
     try {
         const QString library = bench::largeLibrary();
         std::printf("library: %s\n", qPrintable(library));
-        reportProcess(library, QString(), "process start to first frame", kFirstFrameBudgetSeconds);
-        reportProcess(library, QStringLiteral("conversation"), "process start to newest conversation shown",
-                      kFirstFrameBudgetSeconds);
-        reportSearch(library);
-        reportConversation(library);
+        const QStringList parts = app.arguments().mid(1);
+        const auto runs = [&parts](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+        if (runs("start")) {
+            reportProcess(library, QString(), "process start to first frame", kFirstFrameBudgetSeconds);
+            reportProcess(library, QStringLiteral("conversation"), "process start to newest conversation shown",
+                          kFirstFrameBudgetSeconds);
+        }
+        if (runs("search"))
+            reportSearch(library);
+        if (runs("conversation"))
+            reportConversation(library);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "ui_bench: %s\n", error.what());
         return 1;

@@ -43,7 +43,7 @@ void failed(const char *what, const QString &event, const std::exception_ptr &er
 
 MessageListProvider::MessageListProvider(std::shared_ptr<const MessageLibrary> library,
                                          const ContactLookupService *contacts, QObject *parent)
-    : QObject(parent), m_library(std::move(library)), m_contacts(contacts)
+    : QObject(parent), m_library(std::move(library)), m_contacts(contacts), m_returnHeap(HeapReturn::soon)
 {
 }
 
@@ -87,8 +87,12 @@ void MessageListProvider::replaceWindow(const OpenConversation &conversation)
 {
     m_conversation = conversation;
     m_loadError.reset();
+    const bool releasesLongWindow = m_messages.size() > kLongWindow;
     m_messages.clear();
     m_targetMissing = false;
+    // Later, once the window's rows and bubbles are gone.
+    if (releasesLongWindow)
+        m_returnHeap();
 }
 
 void MessageListProvider::replaceAtAnchor(const OpenConversation &conversation)
@@ -105,7 +109,6 @@ void MessageListProvider::replaceAtAnchor(const OpenConversation &conversation)
 void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int start, const char *what,
                                         const QString &event)
 {
-    const bool releasesLongWindow = m_model.rowCount() > kLongWindow;
     if (page.ok()) {
         m_messages = *page.value;
         m_windowStart = start;
@@ -118,8 +121,6 @@ void MessageListProvider::showFirstPage(const Settled<QList<Message>> &page, int
     }
     m_isLoading = false;
     publish();
-    if (releasesLongWindow)
-        HeapReturn::soon();
 }
 
 QFuture<void> MessageListProvider::loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,8 @@ public:
 
     MessageListProvider(std::shared_ptr<const MessageLibrary> library, const ContactLookupService *contacts,
                         QObject *parent = nullptr);
+    // What hands the freed heap back once a long window is replaced (HeapReturn::soon).
+    void setHeapReturn(std::function<void()> returnHeap) { m_returnHeap = std::move(returnHeap); }
 
     // chatId: the chat row id of a group, or null.
     Q_INVOKABLE QFuture<void> loadMessages(const QString &handleId, const QVariant &chatId, bool isGroup,
@@ -168,4 +171,5 @@ private:
     quint64 m_generation = 0; // each request replacing the window makes older answers stale
     Waiters m_moreWaiters;
     Waiters m_newerWaiters;
+    std::function<void()> m_returnHeap;
 };

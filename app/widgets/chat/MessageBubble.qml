@@ -35,11 +35,15 @@ ColumnLayout {
     objectName: UiKeys.messageBubble(rowId)
     spacing: 2
 
-    DaySeparator {
-        visible: row.startsDay
+    // Made only where a day starts.
+    Loader {
+        active: row.startsDay
+        visible: active
         Layout.fillWidth: true
         Layout.margins: Theme.spacingLarge
-        day: row.date
+        sourceComponent: DaySeparator {
+            day: row.date
+        }
     }
 
     Label {
@@ -138,22 +142,14 @@ ColumnLayout {
                 }
             }
 
-            // The text's unwrapped width: a wrapping TextEdit reports the width it was
-            // last laid out at, which would keep short messages wrapped.
-            Text {
-                id: textWidth
-                visible: false
-                text: messageText.text
-                textFormat: Text.RichText
-                font: messageText.font
-            }
             TextEdit {
                 id: messageText
                 objectName: UiKeys.bubbleText
                 visible: !row.isUnsent && row.richText !== ""
                 Layout.fillWidth: true
                 Layout.maximumWidth: row.maxContentWidth
-                Layout.preferredWidth: Math.min(Math.ceil(textWidth.implicitWidth) + 1, row.maxContentWidth)
+                // The unwrapped width, rounded up so the last word is not wrapped.
+                Layout.preferredWidth: Math.min(Math.ceil(implicitWidth) + 1, row.maxContentWidth)
                 text: row.richText
                 textFormat: TextEdit.RichText
                 readOnly: true

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,28 @@ TEST_F(MessageListProviderTest, DateRangeReloadsAtTheAnchorAndMissingTargetsOpen
     awaited(provider->clearDateRange());
     EXPECT_FALSE(provider->focusRowId()) << "a range change drops the focus";
     EXPECT_EQ(provider->messages().last().rowid, library->alice.last());
+}
+
+TEST_F(MessageListProviderTest, ReplacingALongWindowHandsTheFreedHeapBack)
+{
+    int returns = 0;
+    provider->setHeapReturn([&returns] { ++returns; });
+    const std::vector<std::pair<const char *, std::function<void()>>> replacements = {
+        {"another conversation", [this] { open("bob@example.com"); }},
+        {"a message of the same one", [this] { openAt(aliceAt(4000)); }},
+        {"a date range", [this] { awaited(provider->setDateRange(kFirst.date(), kFirst.date())); }},
+    };
+    for (const auto &[what, replace] : replacements) {
+        awaited(provider->clearDateRange());
+        open("alice@example.com");
+        while (provider->count() <= MessageListProvider::kLongWindow)
+            awaited(provider->loadMore());
+        returns = 0;
+        replace();
+        EXPECT_EQ(returns, 1) << what;
+        open("carol@example.com");
+        EXPECT_EQ(returns, 1) << what << ": a short window keeps its heap for the next";
+    }
 }
 
 TEST_F(MessageListProviderTest, AnswersForAReplacedWindowAreDropped)
