@@ -1,6 +1,9 @@
 #include "providers/bubble_text.h"
 
 #include <QRegularExpression>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -77,4 +80,14 @@ QString BubbleText::html(const QList<TextRun> &runs, const QString &linkColour)
     // Rich text folds runs of spaces; the message keeps them.
     return QStringLiteral("<p style=\"white-space:pre-wrap;margin-top:0;margin-bottom:0\">") + out +
            QStringLiteral("</p>");
+}
+
+qreal BubbleText::naturalWidth(const QString &html, const QFont &font)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setUseDesignMetrics(true);
+    document.setDefaultFont(font);
+    document.setHtml(html);
+    return std::ceil(document.idealWidth());
 }

@@ -2,6 +2,7 @@
 
 #include "providers/sidebar_texts.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 
@@ -17,5 +18,9 @@ QList<std::pair<qsizetype, qsizetype>> links(const QString &text);
 QString linkTarget(const QString &address);
 
 QString html(const QList<TextRun> &runs, const QString &linkColour);
+
+// The width the rich text takes unwrapped in the font, rounded up, as the bubble's text
+// item lays it out.
+qreal naturalWidth(const QString &html, const QFont &font);
 
 } // namespace BubbleText

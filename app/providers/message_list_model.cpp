@@ -2,6 +2,7 @@
 
 #include "providers/attachment_actions.h"
 #include "providers/bubble_roles.h"
+#include "providers/bubble_text.h"
 #include "models/locale_dates.h"
 #include "services/platform/image_utils.h"
 
@@ -45,10 +46,12 @@ void MessageListModel::update(const QList<Message> &messages, bool newestFirst,
     } else if (rows.size() != m_rows.size() || !sameRows(m_rows.cbegin(), m_rows.cend(), rows.cbegin())) {
         beginResetModel();
         m_rows = rows;
+        m_textWidths.clear();
         endResetModel();
         return;
     } else {
         m_rows = rows;
+        m_textWidths.clear();
     }
     if (oldFocus != focusRowId) {
         changedRow(rowOf(oldFocus));
@@ -147,6 +150,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case RichTextRole:
     case TextRunsRole:
     case TimeTextRole:
+    case TextWidthRole:
         return bubbleData(message, role);
     default:
         return {};
@@ -178,7 +182,8 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
             {FileIconRole, "fileIcon"},
             {RichTextRole, "richText"},
             {TextRunsRole, "textRuns"},
-            {TimeTextRole, "timeText"}};
+            {TimeTextRole, "timeText"},
+            {TextWidthRole, "textWidth"}};
 }
 
 void MessageListModel::setHighlightQuery(const std::optional<QString> &query)
@@ -225,7 +230,34 @@ QVariant MessageListModel::bubbleData(const Message &message, int role) const
     }
     case TimeTextRole:
         return LocaleDates::formatSkeleton(message.date, QStringLiteral("jm"));
+    case TextWidthRole:
+        return textWidth(message);
     default:
         return {};
     }
+}
+
+qreal MessageListModel::textWidth(const Message &message) const
+{
+    // Marks are set in a bolder weight, so the focused bubble is measured as it is shown.
+    if (m_focusRowId == message.rowid)
+        return BubbleText::naturalWidth(BubbleRoles::richText(message, true, m_highlightQuery), m_textFont);
+    const auto cached = m_textWidths.constFind(message.rowid);
+    if (cached != m_textWidths.cend())
+        return *cached;
+    const qreal width = BubbleText::naturalWidth(BubbleRoles::richText(message, false, std::nullopt), m_textFont);
+    m_textWidths.insert(message.rowid, width);
+    return width;
+}
+
+void MessageListModel::setTextPixelSize(int pixels)
+{
+    if (pixels == m_textFont.pixelSize() || pixels <= 0)
+        return;
+    m_textFont = QFont(); // the application's font as it is now
+    m_textFont.setPixelSize(pixels);
+    m_textWidths.clear();
+    emit textPixelSizeChanged();
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size() - 1)), {TextWidthRole});
 }

@@ -3,6 +3,8 @@
 #include "models/message.h"
 
 #include <QAbstractListModel>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,6 +17,8 @@ class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by MessageListProvider")
+    // The bubble text's pixel size, which its widths are measured in.
+    Q_PROPERTY(int textPixelSize READ textPixelSize WRITE setTextPixelSize NOTIFY textPixelSizeChanged)
 public:
     enum Role {
         RowIdRole = Qt::UserRole + 1,
@@ -42,6 +46,7 @@ public:
         RichTextRole,  // the text with links and marks, or "[no content]"; empty when none
         TextRunsRole,  // [{text, marked}]
         TimeTextRole,  // hour and minute
+        TextWidthRole, // the rich text's unwrapped width in the text font
     };
     Q_ENUM(Role)
 
@@ -57,18 +62,29 @@ public:
     // The message row id shown at a row; null outside the rows.
     Q_INVOKABLE QVariant rowIdAt(int row) const;
 
+    int textPixelSize() const { return m_textFont.pixelSize(); }
+    void setTextPixelSize(int pixels);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void textPixelSizeChanged();
 
 private:
     bool startsDay(qsizetype row) const;
     qsizetype rowOf(std::optional<qint64> rowId) const;
     void changedRow(qsizetype row);
     QVariant bubbleData(const Message &message, int role) const;
+    qreal textWidth(const Message &message) const;
 
     QList<Message> m_rows; // display order
     bool m_newestFirst = true;
     std::optional<qint64> m_focusRowId;
     std::optional<QString> m_highlightQuery;
+    QFont m_textFont;
+    // Unwrapped widths of unmarked texts by row id: measuring lays the text out once,
+    // so a bubble made again while flicking back does not pay for it again.
+    mutable QHash<qint64, qreal> m_textWidths;
 };

@@ -23,6 +23,7 @@ ColumnLayout {
     required property string fileIcon
     required property string richText
     required property string timeText
+    required property real textWidth
     property string displayName
 
     readonly property string path: attachmentPath ? attachmentPath : ""
@@ -142,34 +143,42 @@ ColumnLayout {
                 }
             }
 
-            TextEdit {
-                id: messageText
-                objectName: UiKeys.bubbleText
+            // Sized by the width measured in C++, so the text is laid out once, at its
+            // final width, and its height is right before the list places the row.
+            Item {
                 visible: !row.isUnsent && row.richText !== ""
                 Layout.fillWidth: true
                 Layout.maximumWidth: row.maxContentWidth
-                // The unwrapped width, rounded up so the last word is not wrapped.
-                Layout.preferredWidth: Math.min(Math.ceil(implicitWidth) + 1, row.maxContentWidth)
-                text: row.richText
-                textFormat: TextEdit.RichText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                color: row.isFromMe ? Theme.sentBubbleText : Theme.receivedBubbleText
-                selectionColor: row.isFromMe ? Theme.sentBubbleText : Theme.primary
-                selectedTextColor: row.isFromMe ? Theme.sentBubble : Theme.textOnPrimary
-                font.pixelSize: Theme.bubbleFont
-                onLinkActivated: link => AttachmentActions.openLink(link)
+                // Also its width before the layout sets one, so the text is never laid
+                // out at no width. One pixel spare keeps the last word on its line.
+                implicitWidth: Math.min(row.textWidth + 1, row.maxContentWidth)
+                implicitHeight: messageText.height
 
-                HoverHandler {
-                    cursorShape: messageText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-                }
-                // The selection commands, then the reply command.
-                MouseArea {
-                    id: textGesture
-                    anchors.fill: parent
-                    acceptedButtons: Qt.RightButton
-                    onClicked: mouse => menus.popupText(textGesture, mouse.x, mouse.y)
+                TextEdit {
+                    id: messageText
+                    objectName: UiKeys.bubbleText
+                    width: parent.width
+                    text: row.richText
+                    textFormat: TextEdit.RichText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    color: row.isFromMe ? Theme.sentBubbleText : Theme.receivedBubbleText
+                    selectionColor: row.isFromMe ? Theme.sentBubbleText : Theme.primary
+                    selectedTextColor: row.isFromMe ? Theme.sentBubble : Theme.textOnPrimary
+                    font.pixelSize: Theme.bubbleFont
+                    onLinkActivated: link => AttachmentActions.openLink(link)
+
+                    HoverHandler {
+                        cursorShape: messageText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                    }
+                    // The selection commands, then the reply command.
+                    MouseArea {
+                        id: textGesture
+                        anchors.fill: parent
+                        acceptedButtons: Qt.RightButton
+                        onClicked: mouse => menus.popupText(textGesture, mouse.x, mouse.y)
+                    }
                 }
             }
         }

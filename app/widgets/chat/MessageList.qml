@@ -91,6 +91,13 @@ ListView {
         height: Math.max(list.originY + list.contentHeight - y, 1)
     }
 
+    // Bubble texts are measured in the font they are shown in.
+    Binding {
+        target: list.messages.model
+        property: "textPixelSize"
+        value: Theme.bubbleFont
+    }
+
     delegate: MessageBubble {
         width: ListView.view.width
         displayName: list.displayName

@@ -72,7 +72,7 @@ public:
 
     QQuickView view;
 
-private:
+    // The control with the key at or under an item.
     static QQuickItem *find(QQuickItem *item, const QString &key)
     {
         if (!item)
