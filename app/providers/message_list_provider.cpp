@@ -56,11 +56,18 @@ ConversationRange MessageListProvider::rangeFor(const OpenConversation &conversa
             .end = startOfDay(m_dateTo)};
 }
 
-QFuture<QList<Message>> MessageListProvider::fetch(int offset, int limit) const
+QFuture<QList<Message>> MessageListProvider::fetch(MessagePageRequest request) const
 {
-    return m_library->getMessages(rangeFor(*m_conversation),
-                                  {.limit = limit, .offset = offset, .newestFirst = m_newestFirst},
-                                  m_contacts);
+    request.newestFirst = m_newestFirst;
+    return m_library->getMessages(rangeFor(*m_conversation), request, m_contacts);
+}
+
+std::optional<qint64> MessageListProvider::shownEnd(bool last) const
+{
+    if (m_messages.isEmpty())
+        return std::nullopt;
+    // The window is kept oldest first; newest first shows it the other way up.
+    return (last == m_newestFirst ? m_messages.first() : m_messages.last()).rowid;
 }
 
 void MessageListProvider::publish()
@@ -134,7 +141,7 @@ QFuture<void> MessageListProvider::load(const OpenConversation &conversation)
     const quint64 generation = beginReplacing();
     replaceAtAnchor(conversation);
     publish();
-    return whenSettled(fetch(0, kPageSize), this, [this, generation](const Settled<QList<Message>> &page) {
+    return whenSettled(fetch({.limit = kPageSize, .offset = 0}), this, [this, generation](const Settled<QList<Message>> &page) {
         if (generation == m_generation)
             showFirstPage(page, 0, "load", QStringLiteral("messages.load_failed"));
     });
@@ -187,7 +194,7 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
         m_loadedUntil = start;
         publish();
         return whenSettled(
-            fetch(start, kPageSize), this, [this, generation, start](const Settled<QList<Message>> &page) {
+            fetch({.limit = kPageSize, .offset = start}), this, [this, generation, start](const Settled<QList<Message>> &page) {
                 if (generation == m_generation)
                     showFirstPage(page, start, "open at", QStringLiteral("messages.open_at_failed"));
             });
@@ -207,7 +214,8 @@ QFuture<void> MessageListProvider::loadMore()
     m_isLoadingMore = true;
     emit changed();
     QFuture<void> finished = m_moreWaiters.add();
-    whenSettled(fetch(m_loadedUntil, kPageSize), this,
+    // Next to the window's last message: a range scan, however deep the window lies.
+    whenSettled(fetch({.limit = kPageSize, .offset = m_loadedUntil, .after = shownEnd(true)}), this,
                 [this, generation](const Settled<QList<Message>> &page) {
                     if (generation != m_generation)
                         return;
@@ -237,7 +245,7 @@ QFuture<void> MessageListProvider::loadNewer()
     m_isLoadingNewer = true;
     emit changed();
     QFuture<void> finished = m_newerWaiters.add();
-    whenSettled(fetch(newStart, m_windowStart - newStart), this,
+    whenSettled(fetch({.limit = m_windowStart - newStart, .offset = newStart, .before = shownEnd(false)}), this,
                 [this, generation, newStart](const Settled<QList<Message>> &page) {
                     if (generation != m_generation)
                         return;

@@ -137,7 +137,10 @@ private:
     };
 
     ConversationRange rangeFor(const OpenConversation &conversation) const;
-    QFuture<QList<Message>> fetch(int offset, int limit) const;
+    // A page in the list's order (the request's own order is not used).
+    QFuture<QList<Message>> fetch(MessagePageRequest request) const;
+    // The row id of the window's first or last message as shown; absent when empty.
+    std::optional<qint64> shownEnd(bool last) const;
     QFuture<void> load(const OpenConversation &conversation);
     // focus: the message becomes the focused one; else it is only centred.
     QFuture<void> open(const OpenConversation &conversation, qint64 messageRowId,

@@ -18,20 +18,6 @@ namespace {
 // Beyond this many rows, attachments are found in one pass.
 constexpr qsizetype kManyRows = 1000;
 
-// The ids of one page of the selection, in the order asked for.
-QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection,
-                      const MessagePageRequest &window)
-{
-    SQLite::Statement statement(db, selection.sql() + MessageSelection::orderBy(window.newestFirst) +
-                                        " LIMIT ? OFFSET ?");
-    const LibrarySql::Values values = selection.values();
-    LibrarySql::bindAll(statement, values);
-    const int next = int(values.size()) + 1;
-    statement.bind(next, static_cast<int64_t>(window.limit));
-    statement.bind(next + 1, static_cast<int64_t>(window.offset));
-    return LibrarySql::intColumn(statement);
-}
-
 MessageRowReader readerFor(SQLite::Database &db, const ConversationRange &range,
                            const MessageSelection &selection, const std::optional<QString> &messagesFolder)
 {
@@ -117,6 +103,37 @@ MessageSelection::Narrowing comesBefore(const MessageKey &key, bool newestFirst)
                                    : "(" + date + " IS NULL OR (" + date + ", " + rid + ") < (?, ?))";
             },
             {*key.date, key.rowid}};
+}
+
+// Up to `limit` ids of the narrowed selection in one order, after skipping `offset`.
+QList<qint64> orderedIds(SQLite::Database &db, const MessageSelection &selection,
+                         const MessageSelection::Narrowing &narrowing, bool newestFirst, int limit, int offset)
+{
+    SQLite::Statement statement(db, selection.sql(narrowing) + MessageSelection::orderBy(newestFirst) +
+                                        " LIMIT ? OFFSET ?");
+    const LibrarySql::Values values = selection.values(narrowing);
+    LibrarySql::bindAll(statement, values);
+    const int next = int(values.size()) + 1;
+    statement.bind(next, static_cast<int64_t>(limit));
+    statement.bind(next + 1, static_cast<int64_t>(offset));
+    return LibrarySql::intColumn(statement);
+}
+
+// The ids of one page of the selection, in the order asked for. From a message still
+// in the selection the page is a range scan next to it, as cheap deep in a long
+// conversation as at its ends; otherwise the offset rows are skipped.
+QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, const MessagePageRequest &window)
+{
+    const bool newestFirst = window.newestFirst;
+    if (const auto from = window.after ? keyOf(db, selection, *window.after) : std::nullopt)
+        // What comes after a message in one order comes before it in the other.
+        return orderedIds(db, selection, comesBefore(*from, !newestFirst), newestFirst, window.limit, 0);
+    if (const auto to = window.before ? keyOf(db, selection, *window.before) : std::nullopt) {
+        QList<qint64> ids = orderedIds(db, selection, comesBefore(*to, newestFirst), !newestFirst, window.limit, 0);
+        std::reverse(ids.begin(), ids.end());
+        return ids;
+    }
+    return orderedIds(db, selection, {}, newestFirst, window.limit, window.offset);
 }
 
 } // namespace

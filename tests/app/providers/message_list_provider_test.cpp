@@ -356,3 +356,45 @@ TEST_F(MessageListProviderTest, ParticipantsWithoutAContactAreNamedByTheirAddres
               (QList<QPair<QString, QString>>{{"+15550001", "+15550001"},
                                               {"dana@example.com", "dana@example.com"}}));
 }
+
+// Messages that arrive while a window is open move every offset by their number; a page
+// continues from the message it joins, so none is shown twice or left out.
+TEST(MessageListArrivals, PagesJoinTheWindowWithoutRepeatsOrGaps)
+{
+    ChatDbFixture fixture;
+    const qint64 dan = fixture.addHandle("dan@example.com");
+    QList<qint64> rows; // oldest first
+    const auto add = [&](int i) {
+        rows.append(fixture.addMessage(
+            MessageSpec().textOnly(QString::number(i)).from(dan).at(kFirst.addSecs(qint64(i) * 60))));
+    };
+    for (int i = 0; i < 700; ++i)
+        add(i);
+    ContactLookupService contacts;
+    MessageListProvider provider(std::make_shared<DatabaseLibrary>(DatabaseService(fixture.databasePath())),
+                                 &contacts);
+    const auto loaded = [&provider] {
+        QList<qint64> ids;
+        for (const Message &m : provider.messages())
+            ids.append(m.rowid);
+        return ids;
+    };
+
+    // Newest first: older pages, while newer messages keep arriving.
+    awaited(provider.loadMessages("dan@example.com", {}, false, {}));
+    add(700);
+    add(701);
+    awaited(provider.loadMore());
+    EXPECT_EQ(loaded(), rows.mid(300, 400));
+
+    // Opened at a message: newer pages towards the anchor, while messages arrive there.
+    awaited(provider.openAt("dan@example.com", rows.at(300), {}, false, {}));
+    const QList<qint64> window = loaded();
+    ASSERT_FALSE(window.isEmpty());
+    add(702);
+    awaited(provider.loadNewer());
+    const qsizetype first = rows.indexOf(window.first());
+    const qsizetype last = rows.indexOf(loaded().last());
+    EXPECT_EQ(loaded(), rows.mid(first, last - first + 1));
+    EXPECT_EQ(provider.count(), window.size() + 200);
+}

@@ -440,7 +440,31 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
                               *db, range, {.limit = 9, .offset = offset, .newestFirst = newestFirst},
                               std::nullopt)),
                           page);
+                // Continuing after the message before the page, or ending before the one
+                // after it, gives the same page; the offset is then not applied.
+                if (offset > 0 && offset <= all.size()) {
+                    EXPECT_EQ(idsOf(MessagePaging::page(*db, range,
+                                                        {.limit = 9, .offset = 1000, .newestFirst = newestFirst,
+                                                         .after = all[offset - 1]},
+                                                        std::nullopt)),
+                              page);
+                }
+                if (offset + 9 < all.size()) {
+                    EXPECT_EQ(idsOf(MessagePaging::page(*db, range,
+                                                        {.limit = 9, .offset = 1000, .newestFirst = newestFirst,
+                                                         .before = all[offset + 9]},
+                                                        std::nullopt)),
+                              page);
+                }
             }
+            // A message no longer in the conversation falls back to the offset.
+            QList<qint64> second = PlainQueries::messageIds(*db, range, newestFirst, 9, 9);
+            if (newestFirst)
+                std::reverse(second.begin(), second.end());
+            EXPECT_EQ(idsOf(MessagePaging::page(
+                          *db, range, {.limit = 9, .offset = 9, .newestFirst = newestFirst, .after = 999999},
+                          std::nullopt)),
+                      second);
             for (qsizetype position = 0; position < all.size(); ++position)
                 EXPECT_EQ(MessagePaging::positionOf(*db, range, all[position], newestFirst), position);
         }
