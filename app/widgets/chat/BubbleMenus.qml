@@ -10,6 +10,13 @@ Item {
     id: menus
     property string attachmentPath
     property TextEdit textItem: null
+    property Menu openMenu: null
+
+    // Before the bubble shows another message: its menu would act on that one.
+    function close() {
+        if (openMenu)
+            openMenu.close()
+    }
 
     // Each at the pointer: the item clicked and the click's place in it.
     function popupReply(item, x, y) {
@@ -26,6 +33,7 @@ Item {
     function popup(component, item, x, y) {
         const menu = component.createObject(menus)
         menu.closed.connect(menu.destroy)
+        menus.openMenu = menu // becomes null once the menu is gone
         menu.popup(item, x, y)
     }
 

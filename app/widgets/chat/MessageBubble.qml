@@ -33,8 +33,17 @@ ColumnLayout {
     readonly property color fill: isUnsent ? Theme.unsentBubble
                                            : (isFromMe ? Theme.sentBubble : Theme.receivedBubble)
 
-    objectName: UiKeys.messageBubble(rowId)
+    // Waiting in the list's pool to show another message, it answers to no key.
+    property bool pooled: false
+
+    objectName: pooled ? "" : UiKeys.messageBubble(rowId)
     spacing: 2
+
+    ListView.onPooled: {
+        pooled = true
+        menus.close()
+    }
+    ListView.onReused: pooled = false
 
     // Made only where a day starts.
     Loader {

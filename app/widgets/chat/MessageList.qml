@@ -64,6 +64,9 @@ ListView {
     bottomMargin: Theme.spacingMedium
     model: messages.model
     boundsBehavior: Flickable.StopAtBounds
+    // Bubbles that scroll away are given the next messages instead of being made anew;
+    // not while a new window is placed (see onModelReset).
+    reuseItems: placed
     ScrollBar.vertical: ScrollBar {}
 
     // Later, not inside the change: a page's spinner changes the content height, which
@@ -76,6 +79,8 @@ ListView {
     Connections {
         target: list.messages.model
         function onModelReset() {
+            // Turning reuse off also empties the pool: a reused bubble's height settles a
+            // frame late, which would move the row placed on the centre line.
             list.placed = false
             Qt.callLater(list.place)
         }

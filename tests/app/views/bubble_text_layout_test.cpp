@@ -1,6 +1,7 @@
 // A bubble's text is sized by a width measured outside the text item: short texts must
 // still keep to their lines (emoji, other scripts, links and the bolder marks of a
-// search hit included) and long ones wrap at the bubble's widest.
+// search hit included) and long ones wrap at the bubble's widest. Bubbles scrolled away
+// are given other messages: each shows its own text at its own size.
 #include "chat_view.h"
 
 namespace {
@@ -55,6 +56,54 @@ TEST_F(BubbleTextLayoutTest, ShortTextsKeepToTheirLinesAndLongOnesWrapAtTheBubbl
             EXPECT_GT(lines, 2) << c.name;
             EXPECT_NEAR(text->width(), widest, 1) << c.name;
         }
+    }
+}
+
+TEST_F(BubbleTextLayoutTest, BubblesGivenOtherMessagesShowThemAtTheirOwnSize)
+{
+    const qint64 ann = fixture.addHandle("ann@example.com");
+    const qint64 chat = fixture.addChat("ann@example.com", {ann});
+    const QDateTime start(QDate(2024, 3, 5), QTime(9, 0));
+    const QString filler = QStringLiteral(" and then a good deal more, so that it wraps over several lines").repeated(3);
+    for (int i = 0; i < 400; ++i) {
+        // Long and short texts out of step with the day headings (one day per 7 rows).
+        const QString text = QStringLiteral("#%1").arg(i) + (i % 3 == 0 ? filler : QString());
+        MessageSpec message = MessageSpec().text(text).at(start.addSecs(qint64(i) * 3 * 3600 + (i % 7 == 0 ? 0 : 60)));
+        fixture.addMessageToChat(chat, fixture.addMessage(i % 2 ? message.fromMe() : message.from(ann)));
+    }
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_NO_FATAL_FAILURE(open("ann@example.com"));
+
+    QQuickItem *content = list()->property("contentItem").value<QQuickItem *>();
+    for (int step = 0; step < 60; ++step) {
+        list()->setProperty("contentY", list()->property("contentY").toDouble() + list()->height() / 2);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(eventually([&] { return settled(); }));
+        // Each bubble in view, top to bottom: its own text, one line unless long, and
+        // clear of the next one.
+        QList<QQuickItem *> shown;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName().startsWith("message-bubble:") && child->isVisible()
+                && onScreen(child->objectName().section(':', 1).toLongLong()))
+                shown.append(child);
+        }
+        ASSERT_FALSE(shown.isEmpty()) << step;
+        std::sort(shown.begin(), shown.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        for (int i = 0; i < shown.size(); ++i) {
+            const qint64 row = shown.at(i)->objectName().section(':', 1).toLongLong();
+            const QVariant rowText = messages()->model()->data(
+                messages()->model()->index(messages()->model()->rowFor(row)), MessageListModel::TextRole);
+            QQuickItem *text = root.find(shown.at(i), UiKeys::bubbleText);
+            ASSERT_TRUE(text) << step;
+            EXPECT_TRUE(text->property("text").toString().contains(rowText.toString().left(4))) << step;
+            const bool isLong = rowText.toString().size() > 10;
+            EXPECT_EQ(text->property("lineCount").toInt() > 1, isLong) << step << " row " << row;
+            if (i + 1 < shown.size()) {
+                EXPECT_LE(shown.at(i)->y() + shown.at(i)->height(), shown.at(i + 1)->y() + 0.5) << step;
+            }
+        }
+        if (!messages()->hasMore() && step > 10)
+            break;
     }
 }
 
