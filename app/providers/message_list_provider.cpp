@@ -193,8 +193,12 @@ QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qi
         m_windowStart = start;
         m_loadedUntil = start;
         publish();
+        const MessagePageRequest around{.limit = kPageSize,
+                                        .offset = start,
+                                        .around = messageRowId,
+                                        .ahead = int(**position.value) - start};
         return whenSettled(
-            fetch({.limit = kPageSize, .offset = start}), this, [this, generation, start](const Settled<QList<Message>> &page) {
+            fetch(around), this, [this, generation, start](const Settled<QList<Message>> &page) {
                 if (generation == m_generation)
                     showFirstPage(page, start, "open at", QStringLiteral("messages.open_at_failed"));
             });

@@ -20,11 +20,14 @@ struct MessagePageRequest {
     int limit = 200;
     int offset = 0;
     bool newestFirst = true;
-    // The page starts right after this message of the order, or ends right before it,
-    // however deep it lies, and the offset is not used; while the message is no longer
-    // in the conversation, the offset is used instead.
+    // The page starts right after this message of the order, ends right before it, or
+    // holds it with up to `ahead` messages before it, however deep it lies, and the
+    // offset is not used; while the message is no longer in the conversation, the offset
+    // is used instead.
     std::optional<qint64> after{};
     std::optional<qint64> before{};
+    std::optional<qint64> around{};
+    int ahead = 0;
 };
 
 // Where the library search looks: everything, or one conversation (or only what one

@@ -128,10 +128,18 @@ QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, c
     if (const auto from = window.after ? keyOf(db, selection, *window.after) : std::nullopt)
         // What comes after a message in one order comes before it in the other.
         return orderedIds(db, selection, comesBefore(*from, !newestFirst), newestFirst, window.limit, 0);
-    if (const auto to = window.before ? keyOf(db, selection, *window.before) : std::nullopt) {
-        QList<qint64> ids = orderedIds(db, selection, comesBefore(*to, newestFirst), !newestFirst, window.limit, 0);
+    const auto ahead = [&](const MessageKey &key, int limit) {
+        QList<qint64> ids = orderedIds(db, selection, comesBefore(key, newestFirst), !newestFirst, limit, 0);
         std::reverse(ids.begin(), ids.end());
         return ids;
+    };
+    if (const auto to = window.before ? keyOf(db, selection, *window.before) : std::nullopt)
+        return ahead(*to, window.limit);
+    if (const auto at = window.around ? keyOf(db, selection, *window.around) : std::nullopt) {
+        QList<qint64> ids = ahead(*at, std::min(window.ahead, window.limit - 1));
+        ids.append(at->rowid);
+        return ids + orderedIds(db, selection, comesBefore(*at, !newestFirst), newestFirst,
+                                window.limit - int(ids.size()), 0);
     }
     return orderedIds(db, selection, {}, newestFirst, window.limit, window.offset);
 }

@@ -449,6 +449,14 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
                                                         std::nullopt)),
                               page);
                 }
+                // Around the page's fourth message (or its first), three ahead of it.
+                if (offset + 3 < all.size()) {
+                    EXPECT_EQ(idsOf(MessagePaging::page(*db, range,
+                                                        {.limit = 9, .offset = 1000, .newestFirst = newestFirst,
+                                                         .around = all[offset + 3], .ahead = 3},
+                                                        std::nullopt)),
+                              page);
+                }
                 if (offset + 9 < all.size()) {
                     EXPECT_EQ(idsOf(MessagePaging::page(*db, range,
                                                         {.limit = 9, .offset = 1000, .newestFirst = newestFirst,
