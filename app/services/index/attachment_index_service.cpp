@@ -134,6 +134,7 @@ QString AttachmentIndexService::path() const
 void AttachmentIndexService::deleteIndex() const
 {
     const QString file = path();
+    AttachmentIndexConnections::closeIdle(file);
     if (QFile::exists(file))
         QFile::remove(file);
 }
