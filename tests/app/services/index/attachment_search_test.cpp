@@ -121,6 +121,20 @@ TEST_F(AttachmentSearchTest, CopiesOfOneContentMakeOneMatch)
     EXPECT_EQ(photo->source, AttachmentTextSource::pdfTextLayer);
 }
 
+// The texts of one content's copies may differ (read at different times); the match
+// shows the newest copy's.
+TEST_F(AttachmentSearchTest, TheNewestCopysTextMakesTheMatch)
+{
+    store({{4, "old.png", "Harbor street closed", "same"},
+           {12, "new.png", "Harbor street open\nharbor", "same"},
+           {8, "mid.png", "Harbor street", "same"}});
+    const QList<AttachmentFileMatch> matches = find(QStringLiteral("harbor"));
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].attachmentRowIds(), (QList<qint64>{12, 8, 4}));
+    EXPECT_EQ(matches[0].snippet, "Harbor street open");
+    EXPECT_EQ(matches[0].occurrences, 2);
+}
+
 TEST_F(AttachmentSearchTest, SnippetIsTheBestLineCutAroundTheFirstNeedle)
 {
     const QString filler = QString(QLatin1Char('x')).repeated(9) + QLatin1Char(' ');
