@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sqlite3.h>
 
@@ -160,13 +161,18 @@ bool readByExtension(const QString &path)
 }
 
 // The floor of an unchanged sync, the best plan by hand: the listing's fingerprint
-// (row id, size and time as present flag and 64-bit value, whether the file is read)
-// hashed in one buffer and compared with the stored one, one prepared statement on a
-// connection kept open. Answers whether nothing moved.
+// (row id, size and time as present flag and 64-bit value, whether the file is read,
+// the path's length and UTF-16 code units) hashed in one buffer and compared with the
+// stored one, one prepared statement on a connection kept open. Answers whether
+// nothing moved.
 bool listingUnchanged(sqlite3_stmt *storedFingerprint, const QList<AttachmentRecord> &rows)
 {
+    // A piece at a time through a buffer that stays in cache.
+    constexpr size_t kPiece = 64 * 1024;
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
     std::string fields;
-    fields.reserve(size_t(rows.size()) * 27);
+    fields.reserve(kPiece + 1024);
     const auto append = [&fields](const std::optional<qint64> &value) {
         const qint64 number = value.value_or(0);
         fields += char(value.has_value());
@@ -177,9 +183,17 @@ bool listingUnchanged(sqlite3_stmt *storedFingerprint, const QList<AttachmentRec
         append(row.size);
         append(row.mtime);
         fields += char(readByExtension(row.path));
+        append(row.path.size());
+        fields.append(reinterpret_cast<const char *>(row.path.constData()), size_t(row.path.size()) * sizeof(QChar));
+        if (fields.size() >= kPiece) {
+            EVP_DigestUpdate(context, fields.data(), fields.size());
+            fields.clear();
+        }
     }
+    EVP_DigestUpdate(context, fields.data(), fields.size());
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(fields.data()), fields.size(), digest);
+    EVP_DigestFinal_ex(context, digest, nullptr);
+    EVP_MD_CTX_free(context);
     char hex[2 * SHA256_DIGEST_LENGTH];
     for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
         hex[2 * i] = "0123456789abcdef"[digest[i] >> 4];
@@ -214,7 +228,7 @@ void BM_SyncUnchanged(benchmark::State &state)
     sqlite3_close(db);
     state.counters["attachments"] = double(listing().size());
 }
-BENCHMARK(BM_SyncUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SyncUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // Reads one kind of attachment with the real extractor (and the host's recognition in
 // this process); the floor is the extractor alone, without the index.

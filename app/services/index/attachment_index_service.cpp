@@ -57,8 +57,12 @@ QString storedStateOf(AttachmentReadKind kind)
 // have changed and the per-row comparison is skipped.
 QString listingFingerprint(const QList<AttachmentRecord> &attachments)
 {
+    // Hashed a piece at a time through a buffer that stays in the processor's cache;
+    // the whole listing's fields would be megabytes.
+    constexpr qsizetype kPiece = 64 * 1024;
+    Sha256 hash;
     QByteArray fields;
-    fields.reserve(attachments.size() * 27);
+    fields.reserve(kPiece + 1024);
     const auto append = [&fields](const std::optional<qint64> &value) {
         const qint64 number = value.value_or(0);
         fields.append(char(value.has_value()));
@@ -72,8 +76,11 @@ QString listingFingerprint(const QList<AttachmentRecord> &attachments)
         append(attachment.path.size());
         fields.append(reinterpret_cast<const char *>(attachment.path.constData()),
                       attachment.path.size() * qsizetype(sizeof(QChar)));
+        if (fields.size() >= kPiece) {
+            hash.update(fields.constData(), fields.size());
+            fields.resize(0);
+        }
     }
-    Sha256 hash;
     hash.update(fields.constData(), fields.size());
     return hash.hexDigest();
 }
@@ -145,11 +152,13 @@ QFuture<IndexSyncReport> AttachmentIndexService::sync(const QList<AttachmentReco
 {
     return withDatabase([attachments](SQLite::Database &db) {
         const QString fingerprint = listingFingerprint(attachments);
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        // Read before taking the write lock: most syncs find nothing changed.
         SQLite::Statement storedFingerprint(db, "SELECT value FROM index_fact WHERE name = ?");
         storedFingerprint.bind(1, kListingFact);
         if (storedFingerprint.executeStep() && textOf(storedFingerprint.getColumn(0)) == fingerprint)
             return IndexSyncReport{};
+        storedFingerprint.reset();
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         const QHash<qint64, StoredRow> stored = storedRows(db);
         SQLite::Statement deleteText(db, "DELETE FROM attachment_text WHERE rowid = ?");
         SQLite::Statement upsert(
