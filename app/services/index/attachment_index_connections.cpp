@@ -15,6 +15,10 @@ namespace {
 using AttachmentIndexConnections::FileId;
 using AttachmentIndexConnections::Lease;
 
+// Different queries make different statements (one per number of quoted phrases); a
+// connection keeps a few.
+constexpr size_t kMostStatements = 8;
+
 // One searcher, one indexer and a sync may overlap; a few more files are kept than the
 // one index in use so that closing is rare, yet the open descriptors stay few.
 constexpr size_t kMostKept = 4;
@@ -68,6 +72,19 @@ std::deque<Kept> removeKept(const QString &path, bool all)
 
 namespace AttachmentIndexConnections {
 
+SQLite::Statement &Lease::prepared(const std::string &sql)
+{
+    auto found = statements.find(sql);
+    if (found == statements.end()) {
+        if (statements.size() >= kMostStatements)
+            statements.clear();
+        found = statements.emplace(sql, std::make_unique<SQLite::Statement>(*db, sql)).first;
+    }
+    found->second->reset();
+    found->second->clearBindings();
+    return *found->second;
+}
+
 Lease take(const QString &path, bool makeFolder)
 {
     std::deque<Kept> found = removeKept(path, false);
@@ -77,7 +94,7 @@ Lease take(const QString &path, bool makeFolder)
     }
     found.clear();
     closeIdle(path); // the file has gone or was replaced
-    Lease lease{AttachmentIndexDatabase::open(path, makeFolder), {}};
+    Lease lease{AttachmentIndexDatabase::open(path, makeFolder), {}, {}};
     const std::optional<FileId> file = fileIdOf(path);
     if (file)
         lease.file = *file;
@@ -88,6 +105,8 @@ void giveBack(const QString &path, Lease lease)
 {
     if (fileIdOf(path) != lease.file)
         return;
+    for (const auto &[sql, statement] : lease.statements)
+        statement->reset();
     std::deque<Kept> closing;
     Pool &kept = pool();
     const std::lock_guard lock(kept.mutex);

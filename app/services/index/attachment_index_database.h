@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace AttachmentIndexDatabase {
 
@@ -39,21 +40,35 @@ std::optional<qint64> optionalIntOf(const SQLite::Column &column);
 
 } // namespace AttachmentIndexDatabase
 
+namespace AttachmentIndexDatabase {
+
+// Runs work with the connection, or with the whole lease when work keeps statements.
+template <typename Work> decltype(auto) runWith(Work &work, AttachmentIndexConnections::Lease &lease)
+{
+    if constexpr (std::is_invocable_v<Work &, AttachmentIndexConnections::Lease &>)
+        return work(lease);
+    else
+        return work(*lease.db);
+}
+
+} // namespace AttachmentIndexDatabase
+
 // The connection is given back (or closed) before the future finishes, whether work
 // returned or threw; an error reaches the future as it was thrown. A private file's
 // connection is closed after each operation: nothing may keep its text once its folder
 // has gone.
 template <typename Work> auto AttachmentIndexService::withDatabase(Work work) const
 {
-    using Result = std::invoke_result_t<Work &, SQLite::Database &>;
+    using Result = decltype(AttachmentIndexDatabase::runWith(std::declval<Work &>(),
+                                                             std::declval<AttachmentIndexConnections::Lease &>()));
     return QtConcurrent::run([path = path(), makeFolder = privateFile_.isEmpty(),
                               work = std::move(work)](QPromise<Result> &promise) mutable {
         try {
             AttachmentIndexConnections::Lease lease = AttachmentIndexConnections::take(path, makeFolder);
             if constexpr (std::is_void_v<Result>)
-                work(*lease.db);
+                AttachmentIndexDatabase::runWith(work, lease);
             else
-                promise.addResult(work(*lease.db));
+                promise.addResult(AttachmentIndexDatabase::runWith(work, lease));
             if (makeFolder)
                 AttachmentIndexConnections::giveBack(path, std::move(lease));
         } catch (...) {

@@ -7,11 +7,11 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <QDebug>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 using namespace AttachmentIndexDatabase;
@@ -47,20 +47,32 @@ QString quoted(const QString &term)
     return QLatin1Char('"') + term + QLatin1Char('"');
 }
 
+// Looks fingerprints up without copying them.
+struct FingerprintHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 // The matching rows grouped by content; the texts are read afterwards, once per
 // content, so that no copy's text passes through the sort.
 QList<AttachmentContentHit> contentsOf(SQLite::Statement &select)
 {
     QList<AttachmentContentHit> contents;
-    std::unordered_map<std::string, qsizetype> byHash;
+    std::unordered_map<std::string, qsizetype, FingerprintHash, std::equal_to<>> byHash;
     while (select.executeStep()) {
         const SQLite::Column hash = select.getColumn(3);
         const AttachmentCopy copy{select.getColumn(0).getInt64(), select.getColumn(1).getInt64(),
                                   textOf(select.getColumn(2))};
         const double score = select.getColumn(4).getDouble();
         qsizetype group = contents.size();
-        if (hash.getBytes() > 0)
-            group = byHash.try_emplace(std::string(hash.getText(), size_t(hash.getBytes())), group).first->second;
+        if (hash.getBytes() > 0) {
+            const std::string_view key(hash.getText(), size_t(hash.getBytes()));
+            const auto found = byHash.find(key);
+            if (found != byHash.end())
+                group = found->second;
+            else
+                byHash.emplace(key, group);
+        }
         if (group == contents.size()) {
             contents.append({{copy}, {}, {}, score});
             continue;
@@ -75,27 +87,18 @@ QList<AttachmentContentHit> contentsOf(SQLite::Statement &select)
     return contents;
 }
 
-// The text and source of each content's newest copy, in one statement.
-void readNewestTexts(SQLite::Database &db, QList<AttachmentContentHit> &contents)
+// The text and source of each content's newest copy, by row id.
+void readNewestTexts(SQLite::Statement &text, QList<AttachmentContentHit> &contents)
 {
-    if (contents.isEmpty())
-        return;
-    QHash<qint64, qsizetype> contentOf;
-    std::string ids;
-    for (qsizetype i = 0; i < contents.size(); ++i) {
-        const qint64 newest = contents[i].copies.first().attachmentRowId;
-        contentOf.insert(newest, i);
-        if (i > 0)
-            ids += ',';
-        ids += std::to_string(newest);
+    for (AttachmentContentHit &content : contents) {
+        text.reset();
+        text.bind(1, static_cast<int64_t>(content.copies.first().attachmentRowId));
+        if (text.executeStep()) {
+            content.text = textOf(text.getColumn(0));
+            content.source = textOf(text.getColumn(1));
+        }
     }
-    SQLite::Statement texts(db, "SELECT attachment_rowid, extracted_text, extraction_source FROM indexed_attachment"
-                                " WHERE attachment_rowid IN (" + ids + ")");
-    while (texts.executeStep()) {
-        AttachmentContentHit &content = contents[contentOf.value(texts.getColumn(0).getInt64())];
-        content.text = textOf(texts.getColumn(1));
-        content.source = textOf(texts.getColumn(2));
-    }
+    text.reset();
 }
 
 struct Phrase {
@@ -145,22 +148,25 @@ QFuture<QList<AttachmentContentHit>> AttachmentIndexService::search(const Search
     }
     const QString match = terms.join(QStringLiteral(" AND "));
 
-    return withDatabase([match, conditions, patterns](SQLite::Database &db) {
+    return withDatabase([match, conditions, patterns](AttachmentIndexConnections::Lease &connection) {
         try {
             // Both statements read one state of the file.
-            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::DEFERRED);
-            SQLite::Statement select(
-                db, "SELECT a.attachment_rowid, a.message_rowid, a.path, a.content_hash, bm25(attachment_text) AS score"
-                    " FROM attachment_text JOIN indexed_attachment a ON a.attachment_rowid = attachment_text.rowid"
-                    " WHERE attachment_text MATCH ?"
-                    + conditions + " ORDER BY score LIMIT ?");
+            SQLite::Transaction transaction(*connection.db, SQLite::TransactionBehavior::DEFERRED);
+            SQLite::Statement &select = connection.prepared(
+                "SELECT a.attachment_rowid, a.message_rowid, a.path, a.content_hash, bm25(attachment_text) AS score"
+                " FROM attachment_text JOIN indexed_attachment a ON a.attachment_rowid = attachment_text.rowid"
+                " WHERE attachment_text MATCH ?"
+                + conditions + " ORDER BY score LIMIT ?");
             int index = 1;
             bindText(select, index++, match);
             for (const QString &pattern : patterns)
                 bindText(select, index++, pattern);
             select.bind(index, kSearchRowLimit);
             QList<AttachmentContentHit> contents = contentsOf(select);
-            readNewestTexts(db, contents);
+            readNewestTexts(connection.prepared("SELECT extracted_text, extraction_source FROM indexed_attachment"
+                                                " WHERE attachment_rowid = ?"),
+                            contents);
+            transaction.commit();
             return contents;
         } catch (const std::exception &error) {
             qWarning().noquote() << "AttachmentIndexService: search failed:" << error.what();
