@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstring>
+
 using namespace AttachmentIndexDatabase;
 
 namespace {
@@ -55,33 +57,58 @@ QString storedStateOf(AttachmentReadKind kind)
 // What a sync compares, for the whole listing: each attachment's row id, size, time, path
 // and whether its kind is read. When it equals the one stored by the last sync, no row can
 // have changed and the per-row comparison is skipped.
+// Hashes a stream of fields a piece at a time through a buffer that stays in the
+// processor's cache; a whole listing's fields would be megabytes.
+class PieceHash {
+public:
+    void add(const void *data, size_t size)
+    {
+        if (used_ + size > sizeof buffer_)
+            flush();
+        if (size > sizeof buffer_) {
+            hash_.update(static_cast<const char *>(data), qsizetype(size));
+            return;
+        }
+        std::memcpy(buffer_ + used_, data, size);
+        used_ += size;
+    }
+    void add(const std::optional<qint64> &value)
+    {
+        const char present = char(value.has_value());
+        const qint64 number = value.value_or(0);
+        add(&present, 1);
+        add(&number, sizeof number);
+    }
+    QString hexDigest()
+    {
+        flush();
+        return hash_.hexDigest();
+    }
+
+private:
+    void flush()
+    {
+        hash_.update(buffer_, qsizetype(used_));
+        used_ = 0;
+    }
+
+    Sha256 hash_;
+    char buffer_[16 * 1024];
+    size_t used_ = 0;
+};
+
 QString listingFingerprint(const QList<AttachmentRecord> &attachments)
 {
-    // Hashed a piece at a time through a buffer that stays in the processor's cache;
-    // the whole listing's fields would be megabytes.
-    constexpr qsizetype kPiece = 64 * 1024;
-    Sha256 hash;
-    QByteArray fields;
-    fields.reserve(kPiece + 1024);
-    const auto append = [&fields](const std::optional<qint64> &value) {
-        const qint64 number = value.value_or(0);
-        fields.append(char(value.has_value()));
-        fields.append(reinterpret_cast<const char *>(&number), sizeof number);
-    };
+    PieceHash hash;
     for (const AttachmentRecord &attachment : attachments) {
-        append(attachment.attachmentRowId);
-        append(attachment.size);
-        append(attachment.mtime);
-        fields.append(char(AttachmentTextExtractor::isSupported(attachment.path)));
-        append(attachment.path.size());
-        fields.append(reinterpret_cast<const char *>(attachment.path.constData()),
-                      attachment.path.size() * qsizetype(sizeof(QChar)));
-        if (fields.size() >= kPiece) {
-            hash.update(fields.constData(), fields.size());
-            fields.resize(0);
-        }
+        hash.add(attachment.attachmentRowId);
+        hash.add(attachment.size);
+        hash.add(attachment.mtime);
+        const char supported = char(AttachmentTextExtractor::isSupported(attachment.path));
+        hash.add(&supported, 1);
+        hash.add(attachment.path.size());
+        hash.add(attachment.path.constData(), size_t(attachment.path.size()) * sizeof(QChar));
     }
-    hash.update(fields.constData(), fields.size());
     return hash.hexDigest();
 }
 
