@@ -3,6 +3,7 @@
 #include "against_floor.h"
 #include "bench_support.h"
 #include "office_floor.h"
+#include "search_floor.h"
 
 #include "binary_messenger.h"
 #include "channel_registry.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sqlite3.h>
 
@@ -35,10 +37,12 @@ namespace {
 
 using bench::await;
 
+// LVT_BENCH_INDEX_DIR keeps the indexes between runs (the full index takes minutes).
 void useScratchDataFolder()
 {
     static const bool set = [] {
-        qputenv("XDG_DATA_HOME", (bench::scratchFolder() + QStringLiteral("/data")).toUtf8());
+        const QString kept = qEnvironmentVariable("LVT_BENCH_INDEX_DIR");
+        qputenv("XDG_DATA_HOME", (kept.isEmpty() ? bench::scratchFolder() + QStringLiteral("/data") : kept).toUtf8());
         return true;
     }();
     (void)set;
@@ -157,13 +161,18 @@ bool readByExtension(const QString &path)
 }
 
 // The floor of an unchanged sync, the best plan by hand: the listing's fingerprint
-// (row id, size and time as present flag and 64-bit value, whether the file is read)
-// hashed in one buffer and compared with the stored one, one prepared statement on a
-// connection kept open. Answers whether nothing moved.
+// (row id, size and time as present flag and 64-bit value, whether the file is read,
+// the path's length and UTF-16 code units) hashed in one buffer and compared with the
+// stored one, one prepared statement on a connection kept open. Answers whether
+// nothing moved.
 bool listingUnchanged(sqlite3_stmt *storedFingerprint, const QList<AttachmentRecord> &rows)
 {
+    // A piece at a time through a buffer that stays in cache.
+    constexpr size_t kPiece = 64 * 1024;
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
     std::string fields;
-    fields.reserve(size_t(rows.size()) * 27);
+    fields.reserve(kPiece + 1024);
     const auto append = [&fields](const std::optional<qint64> &value) {
         const qint64 number = value.value_or(0);
         fields += char(value.has_value());
@@ -174,9 +183,17 @@ bool listingUnchanged(sqlite3_stmt *storedFingerprint, const QList<AttachmentRec
         append(row.size);
         append(row.mtime);
         fields += char(readByExtension(row.path));
+        append(row.path.size());
+        fields.append(reinterpret_cast<const char *>(row.path.constData()), size_t(row.path.size()) * sizeof(QChar));
+        if (fields.size() >= kPiece) {
+            EVP_DigestUpdate(context, fields.data(), fields.size());
+            fields.clear();
+        }
     }
+    EVP_DigestUpdate(context, fields.data(), fields.size());
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(fields.data()), fields.size(), digest);
+    EVP_DigestFinal_ex(context, digest, nullptr);
+    EVP_MD_CTX_free(context);
     char hex[2 * SHA256_DIGEST_LENGTH];
     for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
         hex[2 * i] = "0123456789abcdef"[digest[i] >> 4];
@@ -211,7 +228,7 @@ void BM_SyncUnchanged(benchmark::State &state)
     sqlite3_close(db);
     state.counters["attachments"] = double(listing().size());
 }
-BENCHMARK(BM_SyncUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SyncUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // Reads one kind of attachment with the real extractor (and the host's recognition in
 // this process); the floor is the extractor alone, without the index.
@@ -318,6 +335,9 @@ const AttachmentIndexService &fullIndex()
 {
     static const AttachmentIndexService index = [] {
         const AttachmentIndexService full = indexNamed(QStringLiteral("full"));
+        const IndexProgress kept = await(full.progress());
+        if (kept.firstPassComplete && kept.pending == 0)
+            return full;
         full.deleteIndex();
         embedding::LocalMessenger messenger;
         ChannelRegistry host(&messenger);
@@ -361,9 +381,8 @@ std::pair<QString, QString> rareAndCommonWords()
     return {word("ASC"), word("DESC")};
 }
 
-// The floor: the matching rows by rank from the full-text table alone, one statement
-// kept prepared. Copies of one content rank equally, so when the limit cuts through
-// them the two may keep different copies; the rows are compared only below the limit.
+// Against the best plan by hand (search_floor.h), checked first to give the same
+// matches in the same order, each with the same copies, snippet and score.
 void find(benchmark::State &state, bool common)
 {
     const AttachmentIndexService &index = fullIndex();
@@ -371,54 +390,41 @@ void find(benchmark::State &state, bool common)
     const QString word = common ? frequent : rare;
     state.SetLabel(word.toStdString());
 
-    SQLite::Database db(index.path().toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement raw(db, "SELECT rowid, bm25(attachment_text) AS score FROM attachment_text"
-                              " WHERE attachment_text MATCH ? ORDER BY score LIMIT ?");
-    raw.bind(1, (QLatin1Char('"') + word + QLatin1Char('"')).toStdString());
-    raw.bind(2, AttachmentIndexService::kSearchRowLimit);
-    const auto floorRows = [&raw] {
-        raw.reset();
-        QSet<qint64> rows;
-        while (raw.executeStep())
-            rows.insert(raw.getColumn(0).getInt64());
-        return rows;
-    };
-    const QSet<qint64> rows = floorRows();
+    const SearchQuery query = SearchQuery::parse(word);
+    const QStringList needles = AttachmentSearch::needlesOf(query);
+    SearchFloor floor(index.path());
+    const QList<AttachmentFileMatch> floorMatches = floor.find(word, needles);
 
     const AttachmentSearch search(index);
-    const QList<AttachmentFileMatch> matches = await(search.find(SearchQuery::parse(word)));
-    // Rows are attachments; a match is one file content with all its copies, and the
-    // benchmark library's copies share a small pool of files, so many rows make few
-    // matches. Copies counts the rows the matches hold.
-    QSet<qint64> copies;
-    for (const AttachmentFileMatch &match : matches) {
-        for (const auto &copy : match.copies)
-            copies.insert(copy.attachmentRowId);
-    }
-    const bool cut = rows.size() == AttachmentIndexService::kSearchRowLimit;
-    if (cut ? copies.size() != rows.size() : copies != rows) {
-        state.SkipWithError("the matches do not hold the rows the floor found");
+    const QList<AttachmentFileMatch> matches = await(search.find(query));
+    if (matches != floorMatches) {
+        state.SkipWithError("the program's matches differ from the floor's");
         return;
     }
+    // Rows are attachments; a match is one file content with all its copies, and the
+    // benchmark library's copies share a small pool of files, so many rows make few
+    // matches.
+    qsizetype copies = 0;
+    for (const AttachmentFileMatch &match : matches)
+        copies += match.copies.size();
     againstFloor(
-        state, 200, [&] { benchmark::DoNotOptimize(await(search.find(SearchQuery::parse(word)))); },
-        [&] { benchmark::DoNotOptimize(floorRows()); });
-    state.counters["rows"] = double(rows.size());
+        state, 200, [&] { benchmark::DoNotOptimize(await(search.find(query))); },
+        [&] { benchmark::DoNotOptimize(floor.find(word, needles)); });
     state.counters["matches"] = double(matches.size());
-    state.counters["copies"] = double(copies.size());
+    state.counters["copies"] = double(copies);
 }
 
 void BM_FindRareWord(benchmark::State &state)
 {
     find(state, false);
 }
-BENCHMARK(BM_FindRareWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindRareWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_FindCommonWord(benchmark::State &state)
 {
     find(state, true);
 }
-BENCHMARK(BM_FindCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FindCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 

@@ -7,6 +7,10 @@
 
 int main(int argc, char **argv)
 {
+    // As the application's executable does (host/main.cpp): unset, every message date
+    // converted makes the C library read /etc/localtime again.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     BenchLibrary::get();
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,5 @@
 // Pages and positions in two one-to-one conversations: the one closest to 20,000
-// messages and the largest. Goals: a page of 200 ≤ 30 ms and a position ≤ 50 ms in the
+// messages and the largest, and the export dialog's counts of the largest. Goals: a page of 200 ≤ 30 ms and a position ≤ 50 ms in the
 // first; each ≤ 1.5× its floor.
 // Floor: the best plan written by hand on the bare C API. One covering-index scan per
 // handle (message(handle_id, date)) and per chat (chat_message_join(chat_id,
@@ -174,6 +174,32 @@ qint64 positionFloor(const PagingTarget &target)
     return position;
 }
 
+// The export dialog's counts: the merged scans counted, and each row's pictures asked
+// for with one prepared statement.
+MessageTally tallyFloor(const PagingTarget &target)
+{
+    RawSqlite db(BenchLibrary::get().database);
+    lookUpConversation(db, target);
+    sqlite3_stmt *picture = nullptr;
+    sqlite3_prepare_v2(db.handle(),
+                       "SELECT 1 FROM message_attachment_join maj JOIN attachment a ON a.ROWID = maj.attachment_id"
+                       " WHERE maj.message_id = ? AND COALESCE(a.mime_type, '') LIKE 'image/%' LIMIT 1",
+                       -1, &picture, nullptr);
+    MessageTally tally;
+    {
+        MergedScans merged(db, target);
+        for (qint64 rowid = 0; merged.next(rowid);) {
+            ++tally.allMessages;
+            sqlite3_reset(picture);
+            sqlite3_bind_int64(picture, 1, rowid);
+            if (sqlite3_step(picture) == SQLITE_ROW)
+                ++tally.imageMessages;
+        }
+    }
+    sqlite3_finalize(picture);
+    return tally;
+}
+
 QList<qint64> rowIds(const QList<Message> &messages)
 {
     QList<qint64> ids;
@@ -211,6 +237,19 @@ void positionOfMessage(benchmark::State &state, const PagingTarget &target, doub
                 service.positionOfMessage(target.range, target.oldestRowId, true).result());
         },
         [&] { positionFloor(target); });
+}
+
+void largestTally(benchmark::State &state)
+{
+    const DatabaseService service(BenchLibrary::get().database);
+    const PagingTarget &target = PagingTarget::largest();
+    if (service.countMessages(target.range) != tallyFloor(target)) {
+        state.SkipWithError("the floor's counts differ from the program's");
+        return;
+    }
+    againstFloor(
+        state, 0, [&] { benchmark::DoNotOptimize(service.countMessages(target.range)); },
+        [&] { tallyFloor(target); });
 }
 
 void getMessagesFirstPage(benchmark::State &state)
@@ -253,3 +292,4 @@ BENCHMARK(positionOfOldest)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(largestFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(largestFarEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(largestPositionOfOldest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(largestTally)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -112,6 +112,6 @@ void searchTwoWordsBeyondTheNewest(benchmark::State &state)
 } // namespace
 
 BENCHMARK(searchRareWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(searchCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(searchCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(searchTwoWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(searchTwoWordsBeyondTheNewest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

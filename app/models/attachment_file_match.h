@@ -26,6 +26,8 @@ struct AttachmentFileMatch {
     bool allInOneLine = false;
     int occurrences = 0;
 
+    bool operator==(const AttachmentFileMatch &) const = default;
+
     QList<qint64> attachmentRowIds() const
     {
         QList<qint64> ids;

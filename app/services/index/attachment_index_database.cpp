@@ -63,15 +63,23 @@ void migrate(SQLite::Database &db, int version)
     }
 }
 
-void prepare(SQLite::Database &db)
+} // namespace
+
+namespace AttachmentIndexDatabase {
+
+void checkAndMigrate(SQLite::Database &db)
 {
-    const qint64 applicationId = db.execAndGet("PRAGMA application_id").getInt64();
+    // One read of the header: this runs before every operation on a kept connection.
+    SQLite::Statement header(db, "SELECT a.application_id, v.user_version"
+                                 " FROM pragma_application_id() a, pragma_user_version() v");
+    header.executeStep();
+    const qint64 applicationId = header.getColumn(0).getInt64();
+    const int version = header.getColumn(1).getInt();
+    header.reset();
     if (applicationId == 0)
         db.exec("PRAGMA application_id = " + std::to_string(AttachmentIndexService::kApplicationId));
     else if (applicationId != AttachmentIndexService::kApplicationId)
         throw IndexStateError(QStringLiteral("Not this application's index: application_id %1").arg(applicationId));
-
-    const int version = userVersion(db);
     if (version > AttachmentIndexService::kSchemaVersion)
         throw IndexStateError(
             QStringLiteral("Index written by a newer version of Larkvault (schema %1, this build understands %2)")
@@ -79,10 +87,6 @@ void prepare(SQLite::Database &db)
                 .arg(AttachmentIndexService::kSchemaVersion));
     migrate(db, version);
 }
-
-} // namespace
-
-namespace AttachmentIndexDatabase {
 
 std::unique_ptr<SQLite::Database> open(const QString &path, bool makeFolder)
 {
@@ -93,7 +97,10 @@ std::unique_ptr<SQLite::Database> open(const QString &path, bool makeFolder)
         QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                  AttachmentIndexService::kBusyTimeoutMs);
-    prepare(*db);
+    checkAndMigrate(*db);
+    // A connection is kept between operations: a search joins rows spread over the whole
+    // table, which the default 2 MB cache would read from the file again every time.
+    db->exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
     return db;
 }
 

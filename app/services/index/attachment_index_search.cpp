@@ -4,8 +4,15 @@
 #include "models/search_query.h"
 #include "services/library/library_search.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 #include <QDebug>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace AttachmentIndexDatabase;
 
@@ -40,6 +47,60 @@ QString quoted(const QString &term)
     return QLatin1Char('"') + term + QLatin1Char('"');
 }
 
+// Looks fingerprints up without copying them.
+struct FingerprintHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// The matching rows grouped by content; the texts are read afterwards, once per
+// content, so that no copy's text passes through the sort.
+QList<AttachmentContentHit> contentsOf(SQLite::Statement &select)
+{
+    QList<AttachmentContentHit> contents;
+    std::unordered_map<std::string, qsizetype, FingerprintHash, std::equal_to<>> byHash;
+    while (select.executeStep()) {
+        const SQLite::Column hash = select.getColumn(3);
+        const AttachmentCopy copy{select.getColumn(0).getInt64(), select.getColumn(1).getInt64(),
+                                  textOf(select.getColumn(2))};
+        const double score = select.getColumn(4).getDouble();
+        qsizetype group = contents.size();
+        if (hash.getBytes() > 0) {
+            const std::string_view key(hash.getText(), size_t(hash.getBytes()));
+            const auto found = byHash.find(key);
+            if (found != byHash.end())
+                group = found->second;
+            else
+                byHash.emplace(key, group);
+        }
+        if (group == contents.size()) {
+            contents.append({{copy}, {}, {}, score});
+            continue;
+        }
+        AttachmentContentHit &content = contents[group];
+        content.copies.append(copy);
+        content.score = std::min(content.score, score);
+    }
+    for (AttachmentContentHit &content : contents)
+        std::sort(content.copies.begin(), content.copies.end(),
+                  [](const AttachmentCopy &a, const AttachmentCopy &b) { return a.attachmentRowId > b.attachmentRowId; });
+    return contents;
+}
+
+// The text and source of each content's newest copy, by row id.
+void readNewestTexts(SQLite::Statement &text, QList<AttachmentContentHit> &contents)
+{
+    for (AttachmentContentHit &content : contents) {
+        text.reset();
+        text.bind(1, static_cast<int64_t>(content.copies.first().attachmentRowId));
+        if (text.executeStep()) {
+            content.text = textOf(text.getColumn(0));
+            content.source = textOf(text.getColumn(1));
+        }
+    }
+    text.reset();
+}
+
 struct Phrase {
     QString text; // normalised, for the literal test
     QStringList pieces;
@@ -61,7 +122,7 @@ QString AttachmentIndexService::normaliseForAttachments(const QString &text)
     return normalised;
 }
 
-QFuture<QList<AttachmentHit>> AttachmentIndexService::search(const SearchQuery &query) const
+QFuture<QList<AttachmentContentHit>> AttachmentIndexService::search(const SearchQuery &query) const
 {
     QStringList words;
     for (const QString &word : query.words())
@@ -73,7 +134,7 @@ QFuture<QList<AttachmentHit>> AttachmentIndexService::search(const SearchQuery &
             phrases.append({normaliseForAttachments(phrase), pieces});
     }
     if (words.isEmpty() && phrases.isEmpty())
-        return QtFuture::makeReadyFuture(QList<AttachmentHit>());
+        return QtFuture::makeReadyFuture(QList<AttachmentContentHit>());
 
     QStringList terms;
     for (const QString &word : words)
@@ -87,32 +148,29 @@ QFuture<QList<AttachmentHit>> AttachmentIndexService::search(const SearchQuery &
     }
     const QString match = terms.join(QStringLiteral(" AND "));
 
-    return withDatabase([match, conditions, patterns](SQLite::Database &db) {
-        QList<AttachmentHit> hits;
+    return withDatabase([match, conditions, patterns](AttachmentIndexConnections::Lease &connection) {
         try {
-            SQLite::Statement select(
-                db, "SELECT a.attachment_rowid, a.message_rowid, a.path, a.mime_type, a.extracted_text,"
-                    " a.extraction_source, a.extraction_conf, a.content_hash, bm25(attachment_text) AS score"
-                    " FROM attachment_text JOIN indexed_attachment a ON a.attachment_rowid = attachment_text.rowid"
-                    " WHERE attachment_text MATCH ?"
-                    + conditions + " ORDER BY score LIMIT ?");
+            // Both statements read one state of the file.
+            SQLite::Transaction transaction(*connection.db, SQLite::TransactionBehavior::DEFERRED);
+            SQLite::Statement &select = connection.prepared(
+                "SELECT a.attachment_rowid, a.message_rowid, a.path, a.content_hash, bm25(attachment_text) AS score"
+                " FROM attachment_text JOIN indexed_attachment a ON a.attachment_rowid = attachment_text.rowid"
+                " WHERE attachment_text MATCH ?"
+                + conditions + " ORDER BY score LIMIT ?");
             int index = 1;
             bindText(select, index++, match);
             for (const QString &pattern : patterns)
                 bindText(select, index++, pattern);
             select.bind(index, kSearchRowLimit);
-            while (select.executeStep()) {
-                std::optional<QString> hash = optionalTextOf(select.getColumn(7));
-                if (hash && hash->isEmpty())
-                    hash.reset();
-                hits.append({select.getColumn(0).getInt64(), select.getColumn(1).getInt64(),
-                             textOf(select.getColumn(2)), textOf(select.getColumn(4)), textOf(select.getColumn(5)),
-                             select.getColumn(8).getDouble(), hash});
-            }
+            QList<AttachmentContentHit> contents = contentsOf(select);
+            readNewestTexts(connection.prepared("SELECT extracted_text, extraction_source FROM indexed_attachment"
+                                                " WHERE attachment_rowid = ?"),
+                            contents);
+            transaction.commit();
+            return contents;
         } catch (const std::exception &error) {
             qWarning().noquote() << "AttachmentIndexService: search failed:" << error.what();
-            return QList<AttachmentHit>();
+            return QList<AttachmentContentHit>();
         }
-        return hits;
     });
 }

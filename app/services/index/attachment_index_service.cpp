@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstring>
+
 using namespace AttachmentIndexDatabase;
 
 namespace {
@@ -55,26 +57,58 @@ QString storedStateOf(AttachmentReadKind kind)
 // What a sync compares, for the whole listing: each attachment's row id, size, time, path
 // and whether its kind is read. When it equals the one stored by the last sync, no row can
 // have changed and the per-row comparison is skipped.
+// Hashes a stream of fields a piece at a time through a buffer that stays in the
+// processor's cache; a whole listing's fields would be megabytes.
+class PieceHash {
+public:
+    void add(const void *data, size_t size)
+    {
+        if (used_ + size > sizeof buffer_)
+            flush();
+        if (size > sizeof buffer_) {
+            hash_.update(static_cast<const char *>(data), qsizetype(size));
+            return;
+        }
+        std::memcpy(buffer_ + used_, data, size);
+        used_ += size;
+    }
+    void add(const std::optional<qint64> &value)
+    {
+        const char present = char(value.has_value());
+        const qint64 number = value.value_or(0);
+        add(&present, 1);
+        add(&number, sizeof number);
+    }
+    QString hexDigest()
+    {
+        flush();
+        return hash_.hexDigest();
+    }
+
+private:
+    void flush()
+    {
+        hash_.update(buffer_, qsizetype(used_));
+        used_ = 0;
+    }
+
+    Sha256 hash_;
+    char buffer_[16 * 1024];
+    size_t used_ = 0;
+};
+
 QString listingFingerprint(const QList<AttachmentRecord> &attachments)
 {
-    QByteArray fields;
-    fields.reserve(attachments.size() * 27);
-    const auto append = [&fields](const std::optional<qint64> &value) {
-        const qint64 number = value.value_or(0);
-        fields.append(char(value.has_value()));
-        fields.append(reinterpret_cast<const char *>(&number), sizeof number);
-    };
+    PieceHash hash;
     for (const AttachmentRecord &attachment : attachments) {
-        append(attachment.attachmentRowId);
-        append(attachment.size);
-        append(attachment.mtime);
-        fields.append(char(AttachmentTextExtractor::isSupported(attachment.path)));
-        append(attachment.path.size());
-        fields.append(reinterpret_cast<const char *>(attachment.path.constData()),
-                      attachment.path.size() * qsizetype(sizeof(QChar)));
+        hash.add(attachment.attachmentRowId);
+        hash.add(attachment.size);
+        hash.add(attachment.mtime);
+        const char supported = char(AttachmentTextExtractor::isSupported(attachment.path));
+        hash.add(&supported, 1);
+        hash.add(attachment.path.size());
+        hash.add(attachment.path.constData(), size_t(attachment.path.size()) * sizeof(QChar));
     }
-    Sha256 hash;
-    hash.update(fields.constData(), fields.size());
     return hash.hexDigest();
 }
 
@@ -134,6 +168,7 @@ QString AttachmentIndexService::path() const
 void AttachmentIndexService::deleteIndex() const
 {
     const QString file = path();
+    AttachmentIndexConnections::closeIdle(file);
     if (QFile::exists(file))
         QFile::remove(file);
 }
@@ -144,11 +179,13 @@ QFuture<IndexSyncReport> AttachmentIndexService::sync(const QList<AttachmentReco
 {
     return withDatabase([attachments](SQLite::Database &db) {
         const QString fingerprint = listingFingerprint(attachments);
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        // Read before taking the write lock: most syncs find nothing changed.
         SQLite::Statement storedFingerprint(db, "SELECT value FROM index_fact WHERE name = ?");
         storedFingerprint.bind(1, kListingFact);
         if (storedFingerprint.executeStep() && textOf(storedFingerprint.getColumn(0)) == fingerprint)
             return IndexSyncReport{};
+        storedFingerprint.reset();
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         const QHash<qint64, StoredRow> stored = storedRows(db);
         SQLite::Statement deleteText(db, "DELETE FROM attachment_text WHERE rowid = ?");
         SQLite::Statement upsert(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/attachment_file_match.h"
 #include "models/attachment_index_rows.h"
 #include "models/attachment_read_outcome.h"
 #include "models/attachment_record.h"
@@ -19,15 +20,14 @@ namespace SQLite {
 class Database;
 }
 
-// One row of the index that matched a search.
-struct AttachmentHit {
-    qint64 attachmentRowId = 0;
-    qint64 messageRowId = 0;
-    QString path;
-    QString text;   // "" when none was stored
-    QString source; // the stored source name; "" when none
-    double score = 0; // bm25, lower is better
-    std::optional<QString> contentHash;
+// One file content among the rows that matched a search: its copies, newest attachment
+// row first, the best bm25 among them (lower is better), and the text and source name
+// stored for the newest ("" when none).
+struct AttachmentContentHit {
+    QList<AttachmentCopy> copies;
+    QString text;
+    QString source;
+    double score = 0;
 };
 
 // Attachment row id → fingerprint; absent means the file could not be hashed.
@@ -80,9 +80,11 @@ public:
     // Ordered by message, then attachment, within each slice of 500 ids.
     QFuture<QList<ExportedAttachment>> attachmentsForMessages(const QList<qint64> &messageRowIds) const;
 
-    // Full-text search with quoted phrases tested literally. Never fails for a bad
-    // query (the answer is then empty), only for an unusable index.
-    QFuture<QList<AttachmentHit>> search(const SearchQuery &query) const;
+    // Full-text search with quoted phrases tested literally: the best kSearchRowLimit
+    // matching rows, grouped by content (rows with one non-empty fingerprint), in no
+    // particular order. Never fails for a bad query (the answer is then empty), only for
+    // an unusable index.
+    QFuture<QList<AttachmentContentHit>> search(const SearchQuery &query) const;
 
     // Lower case, dashes as "-", trailing white space and full stops removed.
     static QString normaliseForAttachments(const QString &text);

@@ -2,8 +2,6 @@
 
 #include "models/search_query.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace {
@@ -56,12 +54,12 @@ bool containsAny(const QString &text, const QStringList &needles)
     return std::any_of(needles.cbegin(), needles.cend(), [&](const QString &n) { return text.contains(n); });
 }
 
-// One file content: its copies, newest attachment row first, and its best line.
-AttachmentFileMatch matchOf(const QList<AttachmentHit> &group, const QStringList &needles, const QString &needleText)
+} // namespace
+
+AttachmentFileMatch AttachmentSearch::matchOf(const AttachmentContentHit &content, const QStringList &needles)
 {
-    const AttachmentHit &first = group.first();
-    const QString text = normalised(first.text);
-    const QStringList lines = first.text.split(QLatin1Char('\n'));
+    const QString text = normalised(content.text);
+    const QStringList lines = content.text.split(QLatin1Char('\n'));
 
     AttachmentFileMatch match;
     for (const QString &needle : needles)
@@ -78,18 +76,15 @@ AttachmentFileMatch matchOf(const QList<AttachmentHit> &group, const QStringList
             best = i;
     }
     match.snippet = snippetOf(lines[std::max<qsizetype>(best, 0)].trimmed(), needles);
-
-    match.score = first.score;
-    for (const AttachmentHit &hit : group) {
-        match.copies.append({hit.attachmentRowId, hit.messageRowId, hit.path});
-        match.score = std::min(match.score, hit.score);
-    }
-    match.source = textSourceNamed(first.source);
+    match.copies = content.copies;
+    match.score = content.score;
+    match.source = textSourceNamed(content.source);
+    const QString needleText = needles.join(QLatin1Char(' '));
     match.exactPhrase = !needleText.isEmpty() && text.contains(needleText);
     return match;
 }
 
-bool byRank(const AttachmentFileMatch &a, const AttachmentFileMatch &b)
+bool AttachmentSearch::rankedBefore(const AttachmentFileMatch &a, const AttachmentFileMatch &b)
 {
     if (a.score != b.score)
         return a.score < b.score;
@@ -102,32 +97,16 @@ bool byRank(const AttachmentFileMatch &a, const AttachmentFileMatch &b)
     return a.copies.first().attachmentRowId > b.copies.first().attachmentRowId;
 }
 
-QList<AttachmentFileMatch> rank(const QList<AttachmentHit> &hits, const QStringList &needles)
+QStringList AttachmentSearch::needlesOf(const SearchQuery &query)
 {
-    const QString needleText = needles.join(QLatin1Char(' '));
-    QList<QList<AttachmentHit>> groups;
-    QHash<QString, qsizetype> groupOf;
-    for (const AttachmentHit &hit : hits) {
-        const QString key = hit.contentHash.value_or(QStringLiteral("row:%1").arg(hit.attachmentRowId));
-        const auto found = groupOf.constFind(key);
-        if (found == groupOf.cend()) {
-            groupOf.insert(key, groups.size());
-            groups.append({hit});
-        } else {
-            groups[*found].append(hit);
-        }
+    QStringList needles;
+    for (const QString &needle : query.needles()) {
+        const QString n = normalised(needle);
+        if (!n.isEmpty())
+            needles.append(n);
     }
-    QList<AttachmentFileMatch> matches;
-    for (QList<AttachmentHit> &group : groups) {
-        std::stable_sort(group.begin(), group.end(),
-                         [](const auto &a, const auto &b) { return a.attachmentRowId > b.attachmentRowId; });
-        matches.append(matchOf(group, needles, needleText));
-    }
-    std::stable_sort(matches.begin(), matches.end(), byRank);
-    return matches;
+    return needles;
 }
-
-} // namespace
 
 QFuture<AttachmentSearchReadiness> AttachmentSearch::readiness() const
 {
@@ -141,11 +120,12 @@ QFuture<QList<AttachmentFileMatch>> AttachmentSearch::find(const SearchQuery &qu
 {
     if (query.isEmpty())
         return QtFuture::makeReadyFuture(QList<AttachmentFileMatch>());
-    QStringList needles;
-    for (const QString &needle : query.needles()) {
-        const QString n = normalised(needle);
-        if (!n.isEmpty())
-            needles.append(n);
-    }
-    return index_.search(query).then([needles](const QList<AttachmentHit> &hits) { return rank(hits, needles); });
+    return index_.search(query).then([needles = needlesOf(query)](const QList<AttachmentContentHit> &contents) {
+        QList<AttachmentFileMatch> matches;
+        matches.reserve(contents.size());
+        for (const AttachmentContentHit &content : contents)
+            matches.append(matchOf(content, needles));
+        std::sort(matches.begin(), matches.end(), rankedBefore);
+        return matches;
+    });
 }

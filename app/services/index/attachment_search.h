@@ -25,7 +25,17 @@ public:
 
     // Ready once the first pass is complete, or when nothing is there to read.
     QFuture<AttachmentSearchReadiness> readiness() const;
+    // Best first.
     QFuture<QList<AttachmentFileMatch>> find(const SearchQuery &query) const;
+
+    // The query's needles as matchOf compares them: normalised, empty ones dropped.
+    static QStringList needlesOf(const SearchQuery &query);
+    // One content as a match: its best line, how often the needles occur in it, and
+    // whether they stand together.
+    static AttachmentFileMatch matchOf(const AttachmentContentHit &content, const QStringList &needles);
+    // Better score, then the exact phrase, the needles on one line, more occurrences,
+    // the newer attachment.
+    static bool rankedBefore(const AttachmentFileMatch &a, const AttachmentFileMatch &b);
 
 private:
     AttachmentIndexService index_;

@@ -204,10 +204,18 @@ qint64 messageSpan(SQLite::Database &db)
 // rest follow each other in the order, so the hits are the same.
 void searchWholeLibrary(SQLite::Database &db, SearchWalk &search, qint64 firstWindow)
 {
+    std::optional<qint64> newer; // where the windows walked so far end
+    // The first window's newest tenth comes first: it fills the page for a frequent word
+    // without the index being counted through to where the whole window ends.
+    if (const std::optional<qint64> start = dateAtOffset(db, firstWindow / 10 - 1)) {
+        search.walk("message m", " AND m.date >= ?", {*start});
+        if (search.isFull())
+            return;
+        newer = start;
+    }
     const qint64 messages = messageSpan(db);
     qint64 walked = 0;
     qint64 window = firstWindow;
-    std::optional<qint64> newer; // where the windows walked so far end
     while (const std::optional<qint64> start = dateAtOffset(db, walked + window - 1)) {
         if (newer)
             search.walk("message m", " AND m.date >= ? AND m.date < ?", {*start, *newer});

@@ -219,38 +219,17 @@ std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &
 
 MessageTally tally(SQLite::Database &db, const ConversationRange &range)
 {
-    const DateBounds bounds = DateBounds::of(range.start, range.end);
-    const std::string chatPart = "SELECT DISTINCT m.ROWID FROM message m "
-                                 "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID WHERE cmj.chat_id ";
-    std::string inner;
-    LibrarySql::Values values;
-    if (range.isGroup && range.chatRowId) {
-        inner = chatPart + "= ?" + bounds.condition();
-        values.append(*range.chatRowId);
-        bounds.appendTo(values);
-    } else {
-        const ConversationRows rows = ConversationRows::of(db, range.key);
-        if (rows.handleIds.isEmpty() && rows.chatIds.isEmpty())
-            return {};
-        if (!rows.handleIds.isEmpty()) {
-            inner = "SELECT DISTINCT m.ROWID FROM message m WHERE m.handle_id IN (" +
-                    LibrarySql::placeholders(rows.handleIds.size()) + ")" + bounds.condition();
-            values += LibrarySql::idValues(rows.handleIds);
-            bounds.appendTo(values);
-        }
-        if (!rows.chatIds.isEmpty()) {
-            inner += (inner.empty() ? "" : " UNION ") + chatPart + "IN (" +
-                     LibrarySql::placeholders(rows.chatIds.size()) + ")" + bounds.condition();
-            values += LibrarySql::idValues(rows.chatIds);
-            bounds.appendTo(values);
-        }
-    }
+    SQLite::Transaction snapshot(db);
+    const auto selection = MessageSelection::of(db, range);
+    if (!selection)
+        return {};
+    // Ordered, the scans are merged rather than collected to drop the repeats.
     SQLite::Statement statement(
         db, "SELECT COUNT(*) AS n, SUM(EXISTS (SELECT 1 FROM message_attachment_join maj "
-            "JOIN attachment a ON a.ROWID = maj.attachment_id WHERE maj.message_id = sel.ROWID "
+            "JOIN attachment a ON a.ROWID = maj.attachment_id WHERE maj.message_id = sel.rid "
             "AND COALESCE(a.mime_type, '') LIKE 'image/%')) AS img FROM (" +
-                inner + ") sel");
-    LibrarySql::bindAll(statement, values);
+                selection->sql() + MessageSelection::orderBy(false) + ") sel");
+    LibrarySql::bindAll(statement, selection->values());
     if (!statement.executeStep())
         return {};
     return {LibrarySql::optionalInt(statement.getColumn(1)).value_or(0),

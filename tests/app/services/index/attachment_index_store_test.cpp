@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -183,6 +184,45 @@ TEST_F(AttachmentIndexStoreTest, DeleteRemovesTheFileAndTheNextOperationStartsAf
     EXPECT_EQ(await(index.progress()).pending, 0);
     index.deleteIndex();
     index.deleteIndex(); // nothing there: no harm
+}
+
+// Connections are kept between operations; each operation still reads the file the
+// path names now, as it is now.
+TEST_F(AttachmentIndexStoreTest, EachOperationReadsTheFileThePathNamesNow)
+{
+    const auto pendingOrError = [this] {
+        const std::string error = errorOf(index.progress());
+        return error.empty() ? "pending " + std::to_string(await(index.progress()).pending) : error;
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        std::string seen;
+    } cases[] = {
+        {"replaced by another index",
+         [this] {
+             AttachmentIndexService other;
+             other.forDatabase(QStringLiteral("/elsewhere/chat.db"));
+             await(other.sync({listed(1, "a.pdf"), listed(2, "b.pdf")}));
+             ASSERT_EQ(::rename(QFile::encodeName(other.path()).constData(),
+                                QFile::encodeName(index.path()).constData()),
+                       0);
+         },
+         "pending 2"},
+        {"removed", [this] { ASSERT_TRUE(QFile::remove(index.path())); }, "pending 0"},
+        {"claimed by another application", [this] { openIndex()->exec("PRAGMA application_id = 1"); },
+         "Not this application's index: application_id 1"},
+        {"written by a newer version", [this] { openIndex()->exec("PRAGMA user_version = 4"); },
+         "Index written by a newer version of Larkvault (schema 4, this build understands 3)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        index.deleteIndex();
+        await(index.sync({listed(1, "a.pdf")}));
+        ASSERT_EQ(pendingOrError(), "pending 1");
+        c.change();
+        EXPECT_EQ(pendingOrError(), c.seen);
+    }
 }
 
 // Another connection holding the write lock makes operations wait, not fail.

@@ -4,6 +4,9 @@
 
 #include <QVariantMap>
 
+#include <functional>
+#include <string_view>
+
 namespace {
 
 class AttachmentIndexSyncTest : public IndexFixture {
@@ -75,6 +78,38 @@ TEST_F(AttachmentIndexSyncTest, UnchangedListingWritesNothing)
     await(index.sync(listing));
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(rowOf(1)["state"], "indexed");
+}
+
+// The listing is compared by one fingerprint, hashed piece by piece: a change anywhere
+// in a long listing, or at the end of a path longer than a piece, is still seen.
+TEST_F(AttachmentIndexSyncTest, ChangesAnywhereInALongListingAreSeen)
+{
+    QList<AttachmentRecord> listing;
+    for (int i = 1; i <= 400; ++i)
+        listing.append(listed(i, QStringLiteral("folder-%1/%2.pdf").arg(i).arg(QString(60, QLatin1Char('n')))));
+    listing.append(listed(401, QString(12000, QLatin1Char('p')) + QStringLiteral(".pdf")));
+    const struct {
+        const char *name;
+        qsizetype row;
+        std::function<void(AttachmentRecord &)> change;
+        const char *column;
+    } cases[] = {
+        {"size of the last row", 400, [](AttachmentRecord &row) { row.size = 7; }, "byte_size"},
+        {"size of a middle row", 200, [](AttachmentRecord &row) { row.size = 7; }, "byte_size"},
+        {"end of a long path", 400, [](AttachmentRecord &row) { row.path.back() = QLatin1Char('g'); }, "path"},
+        {"end of a middle path", 150, [](AttachmentRecord &row) { row.path.chop(1); }, "path"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        index.deleteIndex();
+        await(index.sync(listing));
+        QList<AttachmentRecord> changed = listing;
+        c.change(changed[c.row]);
+        await(index.sync(changed));
+        const QString stored = rowOf(changed[c.row].attachmentRowId)[QString::fromLatin1(c.column)].toString();
+        EXPECT_EQ(stored, c.column == std::string_view("path") ? changed[c.row].path
+                                                              : QString::number(*changed[c.row].size));
+    }
 }
 
 TEST_F(AttachmentIndexSyncTest, ChangedFileReturnsToPendingAndLosesWhatWasRead)

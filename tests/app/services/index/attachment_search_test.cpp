@@ -121,6 +121,33 @@ TEST_F(AttachmentSearchTest, CopiesOfOneContentMakeOneMatch)
     EXPECT_EQ(photo->source, AttachmentTextSource::pdfTextLayer);
 }
 
+// The texts of one content's copies may differ (read at different times); the match
+// shows the newest copy's.
+TEST_F(AttachmentSearchTest, TheNewestCopysTextMakesTheMatch)
+{
+    store({{4, "old.png", "Harbor street closed", "same"},
+           {12, "new.png", "Harbor street open\nharbor", "same"},
+           {8, "mid.png", "Harbor street", "same"}});
+    const QList<AttachmentFileMatch> matches = find(QStringLiteral("harbor"));
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].attachmentRowIds(), (QList<qint64>{12, 8, 4}));
+    EXPECT_EQ(matches[0].snippet, "Harbor street open");
+    EXPECT_EQ(matches[0].occurrences, 2);
+}
+
+// The connection and its statements are kept for the next search; between searches they
+// must hold no lock, or the indexer could not save.
+TEST_F(AttachmentSearchTest, AfterASearchAnotherConnectionWritesAtOnce)
+{
+    store({{1, "a.pdf", "alpha beta", "one"}, {2, "b.pdf", "alpha gamma", "two"}, {3, "c.pdf", "alpha", "one"}});
+    for (const QString &query : {QStringLiteral("alpha"), QStringLiteral("\"alpha beta\""), QStringLiteral("zzz")}) {
+        SCOPED_TRACE(query.toStdString());
+        find(query);
+        SQLite::Database writer(index.path().toStdString(), SQLite::OPEN_READWRITE, 0);
+        EXPECT_NO_THROW(writer.exec("BEGIN EXCLUSIVE; UPDATE indexed_attachment SET state = state; COMMIT"));
+    }
+}
+
 TEST_F(AttachmentSearchTest, SnippetIsTheBestLineCutAroundTheFirstNeedle)
 {
     const QString filler = QString(QLatin1Char('x')).repeated(9) + QLatin1Char(' ');

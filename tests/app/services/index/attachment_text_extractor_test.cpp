@@ -145,6 +145,10 @@ TEST(AttachmentKindTest, IsChosenByTheExtensionAlone)
         {"/a/b.tiff", K::photo},     {"/a/Scan.PDF", K::pdf},    {"/a/memo.docx", K::word},
         {"/a/t.XLSX", K::excel},     {"/a/b.bmp", std::nullopt}, {"/a/old.doc", std::nullopt},
         {"/a/noext", std::nullopt},  {"/a.pdf/x", std::nullopt}, {"/a/b.pdf.zip", std::nullopt},
+        {"/a/.png", K::photo},       {"b.Jpg", K::photo},        {"/a/b.", std::nullopt},
+        {"/a/b.pngs", std::nullopt}, {"/a/b.pd", std::nullopt},  {"/a/b.jpeg2", std::nullopt},
+        // Case folding beyond ASCII: the long s folds to "s".
+        {"/a/b.xl\u017Fx", K::excel}, {"/a/b.p\u00E9f", std::nullopt},
     };
     for (const auto &[path, kind] : cases) {
         EXPECT_EQ(attachmentKindOf(QString::fromUtf8(path)), kind) << path;

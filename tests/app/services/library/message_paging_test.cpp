@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using LibraryTest::at;
 using LibraryTest::attachment;
 using LibraryTest::resultOf;
@@ -380,7 +382,8 @@ TEST(AllMessages, EqualEveryPageJoinedInEitherOrder)
 // The narrow ordered selection and the whole-conversation statement give the same rows
 // in the same order as the full-row base query, for every range and both orders, on
 // rows that stress the order (equal dates, no date, a message in two chats) and join
-// rows whose message_date was left 0 or NULL, as older libraries have them.
+// rows whose message_date was left 0 or NULL, as older libraries have them. The counts
+// of the export dialog count the same rows.
 TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
 {
     ChatDbFixture fixture;
@@ -391,6 +394,7 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     const qint64 smsChat =
         fixture.addChat(QStringLiteral("ann@x.org"), {annSms}, std::nullopt, QStringLiteral("SMS"));
     const qint64 group = fixture.addChat(QStringLiteral("chat9"), {ann, bob});
+    QSet<qint64> withPicture;
     for (int i = 0; i < 60; ++i) {
         MessageSpec message = MessageSpec().textOnly(QString::number(i)).at(at(100 + i % 5));
         switch (i % 6) {
@@ -413,7 +417,13 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
             message.fromMe().inChat(smsChat);
             break;
         }
-        fixture.addMessage(message);
+        const qint64 id = fixture.addMessage(message);
+        if (i % 7 < 2) {
+            fixture.addAttachment(id, attachment(QStringLiteral("p%1.png").arg(i),
+                                                 i % 7 ? QStringLiteral("image/png") : QStringLiteral("text/plain")));
+            if (i % 7)
+                withPicture.insert(id);
+        }
     }
     fixture.database().exec("UPDATE message SET date = NULL WHERE ROWID % 11 = 0");
     fixture.database().exec("UPDATE chat_message_join SET message_date = NULL WHERE message_id % 11 = 0");
@@ -476,6 +486,10 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
             for (qsizetype position = 0; position < all.size(); ++position)
                 EXPECT_EQ(MessagePaging::positionOf(*db, range, all[position], newestFirst), position);
         }
+        const QList<qint64> ids = PlainQueries::messageIds(*db, range, true);
+        const qint64 pictures =
+            std::count_if(ids.cbegin(), ids.cend(), [&](qint64 id) { return withPicture.contains(id); });
+        EXPECT_EQ(MessagePaging::tally(*db, range), (MessageTally{pictures, ids.size()}));
     }
 }
 
