@@ -58,6 +58,18 @@ QString AttachmentPaths::resolve(const QString &filename, const std::optional<QS
     return filename;
 }
 
+namespace {
+
+std::optional<AttachmentFileFacts> regularFileFacts(const struct stat &status)
+{
+    if (!S_ISREG(status.st_mode))
+        return std::nullopt;
+    return AttachmentFileFacts{qint64(status.st_size),
+                               qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+}
+
+} // namespace
+
 AttachmentFolder::AttachmentFolder(const std::optional<QString> &messagesFolder)
 {
     if (messagesFolder)
@@ -82,10 +94,7 @@ std::optional<AttachmentFileFacts> AttachmentFolder::facts(const QString &path) 
         return std::nullopt;
     if (S_ISLNK(status.st_mode))
         return resolvedFacts(path);
-    if (!S_ISREG(status.st_mode))
-        return std::nullopt;
-    return AttachmentFileFacts{qint64(status.st_size),
-                               qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+    return regularFileFacts(status);
 }
 
 QString AttachmentFolder::canonicalFolder(const QString &folder, bool keep) const
@@ -121,9 +130,9 @@ bool AttachmentFolder::statInFolder(const QString &path, struct stat &status) co
             delete fd;
         });
     }
-    const QByteArray relative = QFile::encodeName(path.mid(folder_.size() + 1));
     if (*folderHandle_ < 0)
         return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    const QByteArray relative = QFile::encodeName(path.mid(folder_.size() + 1));
     return ::fstatat(*folderHandle_, relative.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -134,10 +143,9 @@ std::optional<AttachmentFileFacts> AttachmentFolder::resolvedFacts(const QString
         !QFile::decodeName(resolved).startsWith(folder_ + QLatin1Char('/')))
         return std::nullopt;
     struct stat status {};
-    if (::stat(resolved, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(resolved, &status) != 0)
         return std::nullopt;
-    return AttachmentFileFacts{qint64(status.st_size),
-                               qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+    return regularFileFacts(status);
 }
 
 bool AttachmentFolder::refuses(const QString &path) const
