@@ -10,7 +10,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +58,18 @@ QString AttachmentPaths::resolve(const QString &filename, const std::optional<QS
     return filename;
 }
 
+namespace {
+
+std::optional<AttachmentFileFacts> regularFileFacts(const struct stat &status)
+{
+    if (!S_ISREG(status.st_mode))
+        return std::nullopt;
+    return AttachmentFileFacts{qint64(status.st_size),
+                               qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+}
+
+} // namespace
+
 AttachmentFolder::AttachmentFolder(const std::optional<QString> &messagesFolder)
 {
     if (messagesFolder)
@@ -66,15 +80,72 @@ std::optional<AttachmentFileFacts> AttachmentFolder::facts(const QString &path) 
 {
     if (folder_.isEmpty())
         return std::nullopt;
+    // The file's folder and the file itself are looked at without following links; a
+    // link, or a name that steps up, is resolved in full.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (slash <= 0 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return resolvedFacts(path);
+    const QString folder = canonicalFolder(path.left(slash), false);
+    if (folder.isEmpty())
+        return resolvedFacts(path);
+    struct stat status {};
+    if (!statInFolder(folder + QLatin1Char('/') + name, status))
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return resolvedFacts(path);
+    return regularFileFacts(status);
+}
+
+QString AttachmentFolder::canonicalFolder(const QString &folder, bool keep) const
+{
+    if (folder == folder_)
+        return folder_;
+    if (const auto known = canonicalFolders_.constFind(folder); known != canonicalFolders_.cend())
+        return *known;
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    const QString name = folder.mid(slash + 1);
+    QString canonical;
+    if (slash > 0 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
+        const QString parent = canonicalFolder(folder.left(slash), true);
+        struct stat status {};
+        if (!parent.isEmpty() && statInFolder(parent + QLatin1Char('/') + name, status) && S_ISDIR(status.st_mode))
+            canonical = parent + QLatin1Char('/') + name;
+    }
+    // Empty for anything else (a link, a step up, a folder outside): left to the full
+    // resolution.
+    if (keep)
+        canonicalFolders_.insert(folder, canonical);
+    return canonical;
+}
+
+bool AttachmentFolder::statInFolder(const QString &path, struct stat &status) const
+{
+    // From the folder itself, the kernel walks only the names below it.
+    if (!folderHandle_) {
+        const int handle = ::open(QFile::encodeName(folder_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folderHandle_ = std::shared_ptr<const int>(new int(handle), [](const int *fd) {
+            if (*fd >= 0)
+                ::close(*fd);
+            delete fd;
+        });
+    }
+    if (*folderHandle_ < 0)
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    const QByteArray relative = QFile::encodeName(path.mid(folder_.size() + 1));
+    return ::fstatat(*folderHandle_, relative.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::optional<AttachmentFileFacts> AttachmentFolder::resolvedFacts(const QString &path) const
+{
     char resolved[PATH_MAX];
     if (::realpath(QFile::encodeName(path).constData(), resolved) == nullptr ||
         !QFile::decodeName(resolved).startsWith(folder_ + QLatin1Char('/')))
         return std::nullopt;
     struct stat status {};
-    if (::stat(resolved, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(resolved, &status) != 0)
         return std::nullopt;
-    return AttachmentFileFacts{qint64(status.st_size),
-                               qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000};
+    return regularFileFacts(status);
 }
 
 bool AttachmentFolder::refuses(const QString &path) const

@@ -3,8 +3,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Where attachment files live, from the stored file name ("~/Library/Messages/…").
@@ -29,6 +31,8 @@ struct AttachmentFileFacts {
 // Which attachment files may be read at all: a library's rows can name any file, so
 // only regular files that lie, after links, inside the "Attachments" folder beside the
 // database are; the rest count as missing.
+struct stat;
+
 class AttachmentFolder {
 public:
     // Without a Messages folder nothing may be read.
@@ -40,7 +44,17 @@ public:
     bool refuses(const QString &path) const;
 
 private:
+    // The folder's canonical path inside the Attachments folder, or empty when it is
+    // missing or leads elsewhere.
+    QString canonicalFolder(const QString &folder, bool keep) const;
+    std::optional<AttachmentFileFacts> resolvedFacts(const QString &path) const;
+    // lstat of a path below the folder (canonical up to its last name).
+    bool statInFolder(const QString &path, struct stat &status) const;
+
     QString folder_; // canonical; empty when there is none
+    // Folders above the files' own, resolved once: attachments share a few of them.
+    mutable QHash<QString, QString> canonicalFolders_;
+    mutable std::shared_ptr<const int> folderHandle_; // opened when first needed
 };
 
 // One message's attachments as a description ("Image: a.jpg, File: z.pdf") and the path

@@ -76,6 +76,9 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
     ASSERT_TRUE(QFile::link(outside.fileName(), inAttachments(QStringLiteral("link.png"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), inAttachments(QStringLiteral("passwd.jpg"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), inAttachments(QStringLiteral("zero.png"))));
+    // A folder on the way that leads outside.
+    ASSERT_TRUE(QDir().mkpath(inAttachments(QStringLiteral("ab"))));
+    ASSERT_TRUE(QFile::link(library.root() + QStringLiteral("/outside"), inAttachments(QStringLiteral("ab/cd"))));
     QFile big(inAttachments(QStringLiteral("big.png"))); // sparse: takes no room
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(AttachmentFile::kSizeLimit + 1));
     big.close();
@@ -85,7 +88,7 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
         good, attachment(QStringLiteral("good.png"), QStringLiteral("image/png"), png(Qt::blue)));
     withStoredName(QStringLiteral("~/Library/Messages/Attachments/../../../outside/secret.png"),
                    QStringLiteral("secret.png"));
-    for (const char *name : {"link.png", "passwd.jpg", "zero.png", "big.png"})
+    for (const char *name : {"link.png", "passwd.jpg", "zero.png", "big.png", "ab/cd/secret.png"})
         withStoredName(QStringLiteral("~/Library/Messages/Attachments/") + QLatin1String(name),
                        QLatin1String(name));
     library.close();
@@ -94,7 +97,7 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
     // The views and the exports get a path only for files that may be read at all.
     const QList<Message> page = resultOf(service.getMessages(
         {.key = QStringLiteral("ann@x.org")}, {.limit = 10, .offset = 0, .newestFirst = false}, nullptr));
-    ASSERT_EQ(page.size(), 6);
+    ASSERT_EQ(page.size(), 7);
     QStringList withPath;
     for (const Message &message : page) {
         if (message.attachmentPath)
@@ -123,6 +126,6 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
     EXPECT_EQ(read, QStringList{"good.png"});
     const IndexProgress progress = await(index.progress());
     EXPECT_EQ(progress.indexed, 1);
-    EXPECT_EQ(progress.missing, 4);
+    EXPECT_EQ(progress.missing, 5);
     EXPECT_EQ(progress.unreadable, 1);
 }
