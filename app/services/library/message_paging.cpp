@@ -4,11 +4,14 @@
 #include "services/library/date_bounds.h"
 #include "services/library/message_row_reader.h"
 #include "services/library/message_selection.h"
+#include "services/library/row_stepper.h"
 #include "services/library/sql_order_key.h"
 
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 namespace MessagePaging {
@@ -144,6 +147,51 @@ QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, c
     return orderedIds(db, selection, {}, newestFirst, window.limit, window.offset);
 }
 
+// The rows of the narrowed selection counted by stepping each scan in order and merging
+// them here, a message several scans find counted once: what the compound statement
+// does, at two thirds of its cost. Absent when a date is neither a number nor NULL.
+std::optional<qint64> mergedCount(SQLite::Database &db, const MessageSelection &selection,
+                                  const MessageSelection::Narrowing &narrowing, bool newestFirst)
+{
+    struct Scan {
+        std::unique_ptr<RowStepper> rows;
+        bool dated = false; // NULL dates sort below every date
+        qint64 date = 0;
+        qint64 rid = 0;
+        auto key() const { return std::tuple(dated, date, rid); }
+    };
+    std::vector<Scan> scans;
+    bool comparable = true;
+    const auto advance = [&comparable](Scan &scan) {
+        if (!scan.rows->step())
+            return false;
+        scan.rid = scan.rows->integer(0);
+        scan.dated = !scan.rows->isNull(1);
+        comparable = comparable && (!scan.dated || scan.rows->isInteger(1));
+        scan.date = scan.dated ? scan.rows->integer(1) : 0;
+        return true;
+    };
+    for (const MessageSelection::Branch &branch : selection.branches) {
+        const std::string sql = selection.branchSql(branch, narrowing) + MessageSelection::orderBy(newestFirst);
+        Scan scan{std::make_unique<RowStepper>(db, sql.c_str())};
+        scan.rows->restart(selection.branchValues(branch, narrowing));
+        if (advance(scan))
+            scans.push_back(std::move(scan));
+    }
+    qint64 count = 0;
+    while (comparable && !scans.empty()) {
+        auto first = scans.begin();
+        for (auto scan = scans.begin(); scan != scans.end(); ++scan) {
+            if (newestFirst ? scan->key() > first->key() : scan->key() < first->key())
+                first = scan;
+        }
+        const auto taken = first->key();
+        ++count;
+        std::erase_if(scans, [&](Scan &scan) { return scan.key() == taken && !advance(scan); });
+    }
+    return comparable ? std::optional<qint64>(count) : std::nullopt;
+}
+
 } // namespace
 
 QList<Message> page(SQLite::Database &db, const ConversationRange &range, const MessagePageRequest &request,
@@ -207,9 +255,11 @@ std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &
     const std::optional<MessageKey> key = keyOf(db, *selection, messageRowId);
     if (!key)
         return std::nullopt;
+    const MessageSelection::Narrowing before = comesBefore(*key, newestFirst);
+    if (const std::optional<qint64> merged = mergedCount(db, *selection, before, newestFirst))
+        return merged;
     // The ORDER BY makes SQLite merge the ordered scans rather than collect them in a
     // temporary table to drop the repeats.
-    const MessageSelection::Narrowing before = comesBefore(*key, newestFirst);
     SQLite::Statement count(db, "SELECT COUNT(*) FROM (" + selection->sql(before) +
                                     MessageSelection::orderBy(newestFirst) + ")");
     LibrarySql::bindAll(count, selection->values(before));

@@ -73,26 +73,36 @@ const char *MessageSelection::orderBy(bool newestFirst)
     return newestFirst ? " ORDER BY d DESC, rid DESC" : " ORDER BY d ASC, rid ASC";
 }
 
+std::string MessageSelection::branchSql(const Branch &branch, const Narrowing &narrowing) const
+{
+    std::string text = "SELECT " + branch.rid + " AS rid, " + branch.date + " AS d FROM " + branch.from +
+                       bounds.condition(branch.date);
+    if (narrowing.sql)
+        text += " AND " + narrowing.sql(branch.rid, branch.date);
+    return text;
+}
+
+LibrarySql::Values MessageSelection::branchValues(const Branch &branch, const Narrowing &narrowing) const
+{
+    LibrarySql::Values values = branch.values;
+    bounds.appendTo(values);
+    values += narrowing.values;
+    return values;
+}
+
 std::string MessageSelection::sql(const Narrowing &narrowing) const
 {
     std::string text;
-    for (const Branch &branch : branches) {
-        text += (text.empty() ? "SELECT " : " UNION SELECT ") + branch.rid + " AS rid, " + branch.date +
-                " AS d FROM " + branch.from + bounds.condition(branch.date);
-        if (narrowing.sql)
-            text += " AND " + narrowing.sql(branch.rid, branch.date);
-    }
+    for (const Branch &branch : branches)
+        text += (text.empty() ? "" : " UNION ") + branchSql(branch, narrowing);
     return text;
 }
 
 LibrarySql::Values MessageSelection::values(const Narrowing &narrowing) const
 {
     LibrarySql::Values values;
-    for (const Branch &branch : branches) {
-        values += branch.values;
-        bounds.appendTo(values);
-        values += narrowing.values;
-    }
+    for (const Branch &branch : branches)
+        values += branchValues(branch, narrowing);
     return values;
 }
 

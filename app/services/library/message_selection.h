@@ -55,6 +55,9 @@ struct MessageSelection {
     std::string sql(const Narrowing &narrowing) const;
     LibrarySql::Values values(const Narrowing &narrowing) const;
     std::string sql() const { return sql(Narrowing{}); }
+    // One scan alone, narrowed, and its parameters.
+    std::string branchSql(const Branch &branch, const Narrowing &narrowing) const;
+    LibrarySql::Values branchValues(const Branch &branch, const Narrowing &narrowing) const;
     LibrarySql::Values values() const { return values(Narrowing{}); }
 
     // One statement over the whole rows of the selection in row id order, the given

@@ -20,6 +20,19 @@ void RowStepper::restart(qint64 parameter)
     sqlite3_bind_int64(statement_, 1, parameter);
 }
 
+void RowStepper::restart(const LibrarySql::Values &values)
+{
+    sqlite3_reset(statement_);
+    for (int i = 0; i < values.size(); ++i) {
+        if (const auto *number = std::get_if<qint64>(&values.at(i))) {
+            sqlite3_bind_int64(statement_, i + 1, *number);
+        } else {
+            const QByteArray text = std::get<QString>(values.at(i)).toUtf8();
+            sqlite3_bind_text(statement_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
 bool RowStepper::step()
 {
     const int status = sqlite3_step(statement_);
@@ -38,4 +51,9 @@ qint64 RowStepper::integer(int column) const
 bool RowStepper::isNull(int column) const
 {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+bool RowStepper::isInteger(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_INTEGER;
 }

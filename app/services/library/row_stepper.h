@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/library/sql_values.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <QtGlobal>
@@ -18,11 +20,14 @@ public:
 
     // Starts over with the integer bound to the first parameter.
     void restart(qint64 parameter);
+    // Starts over with the values bound to parameters 1…n.
+    void restart(const LibrarySql::Values &values);
     // False at the end.
     bool step();
 
     qint64 integer(int column) const;
     bool isNull(int column) const;
+    bool isInteger(int column) const;
 
 private:
     SQLite::Database &db_;
