@@ -1,7 +1,9 @@
 #include "services/library/conversation_listing.h"
 
 #include "models/apple_timestamp.h"
+#include "services/library/chat_members.h"
 #include "services/library/join_dates.h"
+#include "services/library/message_marks.h"
 #include "services/library/row_stepper.h"
 #include "services/library/sql_values.h"
 
@@ -10,7 +12,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <vector>
 
 // The listing is three grouped queries in principle (the person's own messages, the
 // person's one-to-one chats, the group chats), each a pass over every message joined to
@@ -54,64 +55,9 @@ struct ChatFacts {
 };
 
 // Per message: whether it is in a group chat, and whether it is in another chat (one
-// that is not a group, or a chat row that is missing). Held in a table over the row id
-// range when the ids are dense (AUTOINCREMENT ids are, unless most rows were deleted),
-// else in a hash.
-class ChatMarks {
-public:
-    static constexpr quint8 kInGroup = 1;
-    static constexpr quint8 kInOther = 2;
-
-    explicit ChatMarks(SQLite::Database &db)
-    {
-        SQLite::Statement range(db,
-                                "SELECT (SELECT MIN(ROWID) FROM message), (SELECT MAX(ROWID) FROM message)");
-        if (!range.executeStep() || range.getColumn(0).isNull())
-            return;
-        const qint64 first = range.getColumn(0).getInt64();
-        const qint64 last = range.getColumn(1).getInt64();
-        // Row ids may be anywhere in the 64-bit range: the span itself may not fit.
-        qint64 span = 0;
-        if (!__builtin_sub_overflow(last, first, &span) && span < kMaxDenseSpan) {
-            first_ = first;
-            dense_.assign(size_t(span + 1), 0);
-        }
-    }
-
-    void mark(qint64 rowid, quint8 marks)
-    {
-        if (quint8 *slot = denseSlot(rowid))
-            *slot |= marks;
-        else if (dense_.empty())
-            sparse_[rowid] |= marks;
-    }
-
-    quint8 of(qint64 rowid) const
-    {
-        if (dense_.empty())
-            return sparse_.value(rowid);
-        qint64 at = 0;
-        if (__builtin_sub_overflow(rowid, first_, &at) || at < 0 || at >= qint64(dense_.size()))
-            return 0;
-        return dense_[size_t(at)];
-    }
-
-private:
-    static constexpr qint64 kMaxDenseSpan = 64 * 1024 * 1024;
-
-    quint8 *denseSlot(qint64 rowid)
-    {
-        qint64 at = 0;
-        if (dense_.empty() || __builtin_sub_overflow(rowid, first_, &at) || at < 0 ||
-            at >= qint64(dense_.size()))
-            return nullptr;
-        return &dense_[size_t(at)];
-    }
-
-    std::vector<quint8> dense_;
-    qint64 first_ = 0;
-    QHash<qint64, quint8> sparse_;
-};
+// that is not a group, or a chat row that is missing).
+constexpr quint8 kInGroup = 1;
+constexpr quint8 kInOther = 2;
 
 // SQLite's LIKE 'chat%': only ASCII letters compare without case.
 bool isGroupIdentifier(const std::optional<QString> &identifier)
@@ -184,9 +130,9 @@ void dateChats(SQLite::Database &db, QHash<qint64, ChatFacts> &chats)
 
 // One pass over the join table, in chat order (a covering index), so that each chat
 // is looked up once.
-ChatMarks markChatMessages(SQLite::Database &db, const QHash<qint64, ChatFacts> &chats)
+MessageMarks markChatMessages(SQLite::Database &db, const QHash<qint64, ChatFacts> &chats)
 {
-    ChatMarks marks(db);
+    MessageMarks marks(db);
     RowStepper rows(db, "SELECT chat_id, message_id FROM chat_message_join ORDER BY chat_id");
     std::optional<qint64> chatId;
     quint8 mark = 0;
@@ -194,7 +140,7 @@ ChatMarks markChatMessages(SQLite::Database &db, const QHash<qint64, ChatFacts> 
         if (const qint64 id = rows.integer(0); id != chatId) {
             chatId = id;
             const auto chat = chats.constFind(id);
-            mark = chat != chats.cend() && chat->isGroup ? ChatMarks::kInGroup : ChatMarks::kInOther;
+            mark = chat != chats.cend() && chat->isGroup ? kInGroup : kInOther;
         }
         marks.mark(rows.integer(1), mark);
     }
@@ -217,7 +163,7 @@ QList<HandleRow> readHandles(SQLite::Database &db)
 // message(handle_id, date) index range walked newest first, which mostly stops at the
 // first message; only a person seen in group chats alone is walked to the end.
 QList<HandleRow> handlesWithOwnMessages(SQLite::Database &db, const QList<HandleRow> &handles,
-                                        const ChatMarks &marks)
+                                        const MessageMarks &marks)
 {
     RowStepper messages(db, "SELECT ROWID, date FROM message WHERE handle_id = ? ORDER BY date DESC");
     QList<HandleRow> rows;
@@ -229,7 +175,7 @@ QList<HandleRow> handlesWithOwnMessages(SQLite::Database &db, const QList<Handle
         handle.lastDate = messages.isNull(1) ? std::nullopt : std::optional(messages.integer(1));
         do {
             const quint8 mark = marks.of(messages.integer(0));
-            if (!(mark & ChatMarks::kInGroup) || (mark & ChatMarks::kInOther)) {
+            if (!(mark & kInGroup) || (mark & kInOther)) {
                 rows.append(handle);
                 break;
             }
@@ -258,11 +204,21 @@ QList<HandleRow> handlesWithOwnChats(const QList<HandleRow> &handles, const QHas
     return rows;
 }
 
-QList<GroupRow> groupChats(const QHash<qint64, ChatFacts> &chats)
+// A group with messages is listed unless it has a single member: the join table names
+// exactly one, and no one else wrote in it. One the join table names no one of (its
+// rows lost) is listed with whoever can be named.
+bool isListedGroup(SQLite::Database &db, qint64 chatRowId, const ChatFacts &chat)
+{
+    if (!chat.isGroup || !chat.messages.hasRows)
+        return false;
+    return chat.memberCount != 1 || ChatMembers::of(db, chatRowId).size() > 1;
+}
+
+QList<GroupRow> groupChats(SQLite::Database &db, const QHash<qint64, ChatFacts> &chats)
 {
     QList<GroupRow> rows;
     for (auto chat = chats.cbegin(); chat != chats.cend(); ++chat) {
-        if (chat->isGroup && chat->messages.hasRows && chat->memberCount > 1)
+        if (isListedGroup(db, chat.key(), *chat))
             rows.append(
                 {chat.key(), *chat->identifier, chat->displayName, chat->service, chat->messages.value});
     }
@@ -312,25 +268,14 @@ private:
     QHash<QString, qsizetype> index_;
 };
 
-QStringList membersOf(SQLite::Statement &statement, qint64 chatRowId)
-{
-    statement.reset();
-    statement.bind(1, static_cast<int64_t>(chatRowId));
-    QStringList members;
-    while (statement.executeStep())
-        members.append(LibrarySql::text(statement.getColumn(0)));
-    return members;
-}
-
 void addGroups(SQLite::Database &db, const QList<GroupRow> &groups, ConversationMap &map)
 {
-    SQLite::Statement members(
-        db, "SELECT h.id FROM chat_handle_join chj JOIN handle h ON h.ROWID = chj.handle_id "
-            "WHERE chj.chat_id = ?");
     for (const GroupRow &group : groups) {
         if (map.contains(group.identifier))
             continue;
-        const QStringList participants = membersOf(members, group.rowid);
+        QStringList participants;
+        for (const ChatMembers::Member &member : ChatMembers::of(db, group.rowid))
+            participants.append(member.address);
         std::optional<QString> displayName = group.displayName;
         if (!displayName || displayName->isEmpty())
             displayName =
@@ -351,10 +296,10 @@ ListingRows readRows(SQLite::Database &db)
 {
     QHash<qint64, ChatFacts> chats = readChats(db);
     dateChats(db, chats);
-    const ChatMarks marks = markChatMessages(db, chats);
+    const MessageMarks marks = markChatMessages(db, chats);
     const QList<HandleRow> handles = readHandles(db);
     return {handlesWithOwnMessages(db, handles, marks), handlesWithOwnChats(handles, chats),
-            groupChats(chats)};
+            groupChats(db, chats)};
 }
 
 QList<Conversation> list(SQLite::Database &db)

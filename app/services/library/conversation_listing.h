@@ -11,8 +11,8 @@
 
 // The sidebar's conversations: one per person with a one-to-one conversation (reachable
 // as a handle, as a chat named after the handle, or both; one entry per address
-// whatever the service) and one per group chat with more than one member, newest first
-// and undated last.
+// whatever the service) and one per group chat that is not a chat with a single member,
+// newest first and undated last.
 namespace ConversationListing {
 
 // A person reachable as a handle: by their own one-to-one messages, or by a chat named
@@ -26,7 +26,7 @@ struct HandleRow {
     friend bool operator==(const HandleRow &, const HandleRow &) = default;
 };
 
-// A group chat with messages and more than one member.
+// A group chat with messages that does not have a single member (see ChatMembers).
 struct GroupRow {
     qint64 rowid = 0;
     QString identifier{};

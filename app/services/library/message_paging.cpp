@@ -1,5 +1,6 @@
 #include "services/library/message_paging.h"
 
+#include "services/library/chat_members.h"
 #include "services/library/conversation_rows.h"
 #include "services/library/date_bounds.h"
 #include "services/library/message_row_reader.h"
@@ -25,7 +26,7 @@ MessageRowReader readerFor(SQLite::Database &db, const ConversationRange &range,
                            const MessageSelection &selection, const std::optional<QString> &messagesFolder)
 {
     return MessageRowReader(db, messagesFolder,
-                            selection.isGroup ? MessageRowReader::membersOf(db, *range.chatRowId)
+                            selection.isGroup ? ChatMembers::addressesByHandle(db, *range.chatRowId)
                                               : QHash<qint64, QString>());
 }
 

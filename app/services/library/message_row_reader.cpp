@@ -75,14 +75,3 @@ Message MessageRowReader::decode(const SQLite::Statement &row)
         message.senderName = *sender;
     return message;
 }
-
-QHash<qint64, QString> MessageRowReader::membersOf(SQLite::Database &db, qint64 chatRowId)
-{
-    SQLite::Statement statement(db, "SELECT h.ROWID, h.id FROM chat_handle_join chj "
-                                    "JOIN handle h ON h.ROWID = chj.handle_id WHERE chj.chat_id = ?");
-    statement.bind(1, static_cast<int64_t>(chatRowId));
-    QHash<qint64, QString> members;
-    while (statement.executeStep())
-        members.insert(statement.getColumn(0).getInt64(), LibrarySql::text(statement.getColumn(1)));
-    return members;
-}

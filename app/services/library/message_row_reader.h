@@ -33,9 +33,6 @@ public:
     // The message of the statement's current row, which selects kColumns first.
     Message decode(const SQLite::Statement &row);
 
-    // The addresses of a chat's members by handle row id.
-    static QHash<qint64, QString> membersOf(SQLite::Database &db, qint64 chatRowId);
-
 private:
     SQLite::Statement statement_;
     AttachmentDetailsReader attachments_;

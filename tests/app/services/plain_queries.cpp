@@ -124,10 +124,12 @@ ConversationListing::ListingRows listingRows(SQLite::Database &db)
     SQLite::Statement groups(
         db, "SELECT c.ROWID AS chat_rowid, c.chat_identifier, c.display_name, c.service_name, MAX(m.date) AS "
             "last_date FROM chat c JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID JOIN message m ON "
-            "m.ROWID = "
-            "cmj.message_id JOIN chat_handle_join chj ON chj.chat_id = c.ROWID WHERE c.chat_identifier LIKE "
-            "'chat%' "
-            "GROUP BY c.ROWID HAVING COUNT(DISTINCT chj.handle_id) > 1 ORDER BY last_date DESC, c.ROWID");
+            "m.ROWID = cmj.message_id WHERE c.chat_identifier LIKE 'chat%' GROUP BY c.ROWID "
+            "HAVING (SELECT COUNT(DISTINCT handle_id) FROM chat_handle_join WHERE chat_id = c.ROWID) != 1 "
+            "OR (SELECT COUNT(*) FROM handle WHERE ROWID IN (SELECT handle_id FROM chat_handle_join WHERE "
+            "chat_id = c.ROWID UNION SELECT m2.handle_id FROM chat_message_join j2 JOIN message m2 ON "
+            "m2.ROWID = j2.message_id WHERE j2.chat_id = c.ROWID)) > 1 "
+            "ORDER BY last_date DESC, c.ROWID");
     while (groups.executeStep()) {
         rows.groups.append(
             {groups.getColumn(0).getInt64(), QString::fromStdString(groups.getColumn(1).getString()),

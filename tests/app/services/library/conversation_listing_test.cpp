@@ -121,6 +121,32 @@ const QList<ListingCase> &listingCases()
            true,
            130,
            {QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org")}}}},
+        {"groups whose member rows are lost are listed with the senders they can name",
+         [](ChatDbFixture &f) {
+             const qint64 ann = f.addHandle(QStringLiteral("ann@x.org"));
+             const qint64 bob = f.addHandle(QStringLiteral("bob@x.org"));
+             const qint64 cat = f.addHandle(QStringLiteral("cat@x.org"));
+             const qint64 none = f.addChat(QStringLiteral("chatnone"));
+             const qint64 one = f.addChat(QStringLiteral("chatone"), {cat}, QStringLiteral("Book club"));
+             const qint64 mine = f.addChat(QStringLiteral("chatmine"));
+             f.addMessage(MessageSpec().text(QStringLiteral("a")).from(bob).at(at(210)).inChat(none));
+             f.addMessage(MessageSpec().text(QStringLiteral("b")).from(ann).at(at(220)).inChat(none));
+             f.addMessage(MessageSpec().text(QStringLiteral("c")).from(ann).at(at(230)).inChat(one));
+             f.addMessage(MessageSpec().text(QStringLiteral("d")).fromMe().at(at(240)).inChat(mine));
+         },
+         {{QStringLiteral("chatmine"), QStringLiteral("iMessage"), QString(), true, 240, {}},
+          {QStringLiteral("chatone"),
+           QStringLiteral("iMessage"),
+           QStringLiteral("Book club"),
+           true,
+           230,
+           {QStringLiteral("cat@x.org"), QStringLiteral("ann@x.org")}},
+          {QStringLiteral("chatnone"),
+           QStringLiteral("iMessage"),
+           QStringLiteral("ann@x.org, bob@x.org"),
+           true,
+           220,
+           {QStringLiteral("ann@x.org"), QStringLiteral("bob@x.org")}}}},
         {"a conversation whose newest message has date 0 sorts after every dated one",
          [](ChatDbFixture &f) {
              const qint64 undated = f.addHandle(QStringLiteral("undated@x.org"));
@@ -239,6 +265,36 @@ TEST(ListingEquivalence, ExtremeRowIdsAreListedLikeAnyOther)
         ASSERT_EQ(listed.size(), 2);
         EXPECT_EQ(listed.first().handle.id, QStringLiteral("bob@x.org"));
     }
+}
+
+// A copy without the member table still lists every group and names who wrote in it.
+TEST(ListingWithoutMembers, GroupsAreListedAndTheirSendersNamed)
+{
+    ChatDbFixture f;
+    const qint64 ann = f.addHandle(QStringLiteral("ann@x.org"));
+    const qint64 bob = f.addHandle(QStringLiteral("bob@x.org"));
+    const qint64 group = f.addChat(QStringLiteral("chat9"), {ann, bob});
+    f.addMessage(MessageSpec().text(QStringLiteral("a")).from(ann).at(at(110)).inChat(group));
+    f.addMessage(MessageSpec().text(QStringLiteral("b")).from(bob).at(at(120)).inChat(group));
+    f.addMessage(MessageSpec().text(QStringLiteral("c")).fromMe().at(at(130)).inChat(group));
+    f.database().exec("DROP TABLE chat_handle_join");
+    f.close();
+    const DatabaseService service(f.databasePath());
+    const QList<Conversation> listed = resultOf(service.getConversations());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(rowOf(listed.first()), (Row{QStringLiteral("chat9"),
+                                          QStringLiteral("iMessage"),
+                                          QStringLiteral("ann@x.org, bob@x.org"),
+                                          true,
+                                          130,
+                                          {QStringLiteral("ann@x.org"), QStringLiteral("bob@x.org")}}));
+    const QList<Message> messages = resultOf(service.getAllMessages(
+        {.key = QStringLiteral("chat9"), .chatRowId = group, .isGroup = true}, false, nullptr));
+    QList<std::optional<QString>> senders;
+    for (const Message &message : messages)
+        senders.append(message.senderName);
+    EXPECT_EQ(senders, (QList<std::optional<QString>>{QStringLiteral("ann@x.org"),
+                                                      QStringLiteral("bob@x.org"), std::nullopt}));
 }
 
 TEST(ListingFailure, AMissingRequiredTableFailsTheFuture)
