@@ -1,9 +1,10 @@
 #include "cli/export_backup.h"
 
+#include "cli/terminal_text.h"
 #include "services/backup/backup_library.h"
+#include "services/backup/library_place.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -23,13 +24,34 @@ std::optional<QByteArray> readPassword(const QString &from)
     return line;
 }
 
+// Which backups there are, and how to name one.
+QString backupChoice(const QList<BackupEntry> &backups)
+{
+    QString text =
+        QStringLiteral("this folder holds %1 backups; give one of them as --db:").arg(backups.size());
+    for (const BackupEntry &entry : backups) {
+        text += QStringLiteral("\n  ") + TerminalText::printable(entry.folder) + QStringLiteral("  (") +
+                TerminalText::printable(entry.deviceName);
+        if (entry.date.isValid())
+            text +=
+                QStringLiteral(", ") + entry.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (entry.encrypted)
+            text += QStringLiteral(", encrypted");
+        text += QLatin1Char(')');
+    }
+    return text;
+}
+
 } // namespace
 
 ExportLibrary ExportLibrary::open(const ExportCommandOptions &options)
 {
-    const QString path = QFileInfo(options.dbPath).absoluteFilePath();
-    if (!BackupLibrary::isBackup(path))
-        return {path, nullptr, QString()};
+    const LibraryPlace place = LibraryPlace::of(options.dbPath);
+    if (place.backups.isEmpty())
+        return {place.database, nullptr, QString()};
+    if (place.backups.size() > 1)
+        return {place.database, nullptr, backupChoice(place.backups), kChooseOneBackup};
+    const QString path = place.backups.first().folder;
     std::optional<QByteArray> password;
     if (options.passwordFrom) {
         password = readPassword(*options.passwordFrom);

@@ -193,7 +193,7 @@ int ExportCommand::run(const ExportCommandOptions &options, embedding::BinaryMes
     if (!library.problem.isEmpty()) {
         say(QStringLiteral("larkvault export: ") + TerminalText::printable(options.dbPath) + QStringLiteral(": ") +
             library.problem);
-        return 1;
+        return library.exitStatus;
     }
     const DatabaseService database(library.dbPath);
     if (const QString problem = database.openProblem(); !problem.isEmpty()) {

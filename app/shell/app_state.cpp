@@ -1,6 +1,7 @@
 #include "shell/app_state.h"
 
 #include "providers/attachment_image_provider.h"
+#include "services/backup/library_place.h"
 #include "services/export/export_location.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/image_utils.h"
@@ -104,9 +105,12 @@ void AppState::accessGranted(const QString &databasePath)
 void AppState::chooseMessagesFolder()
 {
     m_folders.request(QStringLiteral("messages")).then(this, [this](const OptionalText &folder) {
-        if (!folder || openBackupFolder(*folder))
+        if (!folder)
             return;
-        openOrExplain(DatabaseService(*folder + QStringLiteral("/chat.db")));
+        const LibraryPlace place = LibraryPlace::of(*folder);
+        if (!place.backups.isEmpty() && openBackupFolder(*folder))
+            return;
+        openOrExplain(DatabaseService(place.database));
     });
 }
 

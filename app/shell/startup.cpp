@@ -1,9 +1,9 @@
 #include "shell/startup.h"
 
-#include "services/backup/backup_listing.h"
 #include "services/backup/backup_scratch.h"
-#include "services/platform/app_info.h"
+#include "services/backup/library_place.h"
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/platform/app_info.h"
 #include "shell/open_conversation_request.h"
 
 #include <QCoreApplication>
@@ -29,22 +29,14 @@ std::optional<QString> Startup::argumentPath(const QStringList &arguments)
     return std::nullopt;
 }
 
-QString Startup::databaseFileFor(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return info.absoluteFilePath() + QStringLiteral("/chat.db");
-    return info.absoluteFilePath();
-}
-
 QString Startup::chooseDatabasePath(const Inputs &inputs, const std::optional<QString> &grantedFolder)
 {
     if (!inputs.demoDb.isEmpty())
         return inputs.demoDb;
     if (inputs.argumentPath)
-        return databaseFileFor(*inputs.argumentPath);
+        return LibraryPlace::of(*inputs.argumentPath).database;
     if (grantedFolder)
-        return *grantedFolder + QStringLiteral("/chat.db");
+        return LibraryPlace::of(*grantedFolder).database;
     return DatabaseService::defaultDbPath();
 }
 
@@ -70,7 +62,7 @@ QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &fol
             // the command line, or chosen with Choose Folder… in an earlier run.
             const std::optional<QString> folder = inputs.argumentPath ? inputs.argumentPath : messagesFolder;
             std::optional<QString> backup;
-            if (!demo && !opened && folder && !BackupListing::inside(*folder).isEmpty())
+            if (!demo && !opened && folder && !LibraryPlace::of(*folder).backups.isEmpty())
                 backup = QFileInfo(*folder).absoluteFilePath();
             return StartupResult{database, opened, demo, backup};
         });

@@ -38,9 +38,6 @@ public:
     static QFuture<StartupResult> run(const Inputs &inputs, const FolderGrant &folders);
 
     // Demo database first, then the command-line path, then the granted folder's
-    // chat.db, then the home folder's.
+    // chat.db (both as LibraryPlace finds it), then the home folder's.
     static QString chooseDatabasePath(const Inputs &inputs, const std::optional<QString> &grantedFolder);
-
-    // A folder given on the command line means the chat.db inside it.
-    static QString databaseFileFor(const QString &path);
 };

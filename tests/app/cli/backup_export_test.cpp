@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/export_backup.h"
 #include "services/backup/backup_scratch.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/export/export_location.h"
@@ -127,6 +128,35 @@ TEST_F(BackupExportTest, AWrongOrMissingPasswordWritesNothing)
               1);
     EXPECT_FALSE(QFileInfo::exists(documents));
     EXPECT_TRUE(BackupFixture::ownScratchFolders(BackupScratch::parentFolder()).isEmpty());
+}
+
+// A folder holding several backups is no library: the command names them and how to
+// pick one; a folder holding one backup, or a copied home folder, is opened.
+TEST_F(BackupExportTest, AFolderIsReadByTheSameRuleAsTheWindow)
+{
+    ExportCommandOptions options;
+    options.dbPath = folder->path();
+    const ExportLibrary several = ExportLibrary::open(options);
+    EXPECT_EQ(several.exitStatus, 2);
+    EXPECT_TRUE(several.problem.startsWith("this folder holds 2 backups; give one of them as --db:"))
+        << several.problem.toStdString();
+    for (const char *backup : {"plain", "encrypted"})
+        EXPECT_TRUE(several.problem.contains("\n  " + folder->filePath(backup) + "  (")) << backup;
+    EXPECT_EQ(run({"--db", folder->path(), "--all", "--format", "txt", "--out-dir", out.filePath("several")}),
+              2);
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("several")));
+
+    const QString mac = out.filePath("mac");
+    ASSERT_EQ(run({"--db", folder->filePath("mac/Library/Messages/chat.db"), "--all", "--format", "txt",
+                   "--out-dir", mac}),
+              0);
+    for (const char *given : {"mac", "mac/Library", "mac/Library/Messages"}) {
+        SCOPED_TRACE(given);
+        const QString documents = out.filePath("from-" + QString::fromLatin1(given).replace('/', '-'));
+        ASSERT_EQ(run({"--db", folder->filePath(given), "--all", "--format", "txt", "--out-dir", documents}),
+                  0);
+        EXPECT_EQ(digests(documents), digests(mac));
+    }
 }
 
 } // namespace

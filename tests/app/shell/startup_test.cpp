@@ -58,6 +58,8 @@ TEST_F(StartupTest, ChoosesTheDatabasePath)
     const QString folder = home.filePath("Backup");
     QDir().mkpath(folder);
     const QString homeLibrary = home.path() + "/Library/Messages/chat.db";
+    const QString copiedHome = home.filePath("mac-home");
+    const QString copiedHomeLibrary = makeLibrary(copiedHome + "/Library/Messages");
 
     struct Case {
         const char *what;
@@ -75,7 +77,16 @@ TEST_F(StartupTest, ChoosesTheDatabasePath)
          {"", "some/chat.db", false},
          std::nullopt,
          QDir::current().absoluteFilePath("some/chat.db")},
-        {"grant before home", {}, "/granted", "/granted/chat.db"},
+        {"grant before home (a folder that is gone is named as it was)", {}, "/granted", "/granted"},
+        {"a copied home folder means its Library/Messages/chat.db",
+         {"", copiedHome, false},
+         std::nullopt,
+         copiedHomeLibrary},
+        {"a folder holding Messages/ means its chat.db",
+         {"", copiedHome + "/Library", false},
+         std::nullopt,
+         copiedHomeLibrary},
+        {"a granted folder follows the same rule", {}, copiedHome, copiedHomeLibrary},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Startup::chooseDatabasePath(c.inputs, c.granted), c.expected) << c.what;
