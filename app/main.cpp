@@ -57,6 +57,8 @@ void launch(QQuickView *window, embedding::BinaryMessenger *messenger, const Fol
          }});
     if (result.backupFolder)
         state->openBackupFolder(*result.backupFolder);
+    else if (!result.openProblem.isEmpty())
+        state->explainUnopened(result.openProblem);
     state->serveTo(window->engine());
     window->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     window->setSource(QUrl(QStringLiteral("qrc:/Larkvault/Main.qml")));

@@ -11,13 +11,18 @@ Item {
     objectName: UiKeys.permissionScreen
     required property AppState appState
 
+    function explain(reason) {
+        bar.reason = reason
+        bar.shown = true
+        hideBar.restart()
+    }
+
+    // A library named at start-up that could not be opened says why at once.
+    Component.onCompleted: if (appState.accessProblem !== "") explain(appState.accessProblem)
+
     Connections {
         target: screen.appState
-        function onMessagesFolderUnreadable(reason) {
-            bar.reason = reason
-            bar.shown = true
-            hideBar.restart()
-        }
+        function onMessagesFolderUnreadable(reason) { screen.explain(reason) }
     }
 
     ScrollView {

@@ -46,11 +46,7 @@ AppState::AppState(DatabaseService database, bool databaseOpened, bool demoMode,
     connect(&m_backupOpening, &BackupOpening::opened, this, [this](const QString &databasePath) {
         accessGranted(databasePath);
     });
-    connect(&m_backupOpening, &BackupOpening::failed, this, [this](const QString &reason) {
-        m_accessProblem = reason;
-        emit accessProblemChanged();
-        emit messagesFolderUnreadable(reason);
-    });
+    connect(&m_backupOpening, &BackupOpening::failed, this, &AppState::explainUnopened);
     m_attachmentActions.setTools({.open = {}, .reveal = {}, .save = m_saveDialog.asker(), .thumbnail = {}});
     buildHolders();
 }
@@ -131,6 +127,11 @@ void AppState::openOrExplain(const DatabaseService &database)
         accessGranted(database.dbPath());
         return;
     }
+    explainUnopened(problem);
+}
+
+void AppState::explainUnopened(const QString &problem)
+{
     m_accessProblem = problem;
     emit accessProblemChanged();
     emit messagesFolderUnreadable(problem);

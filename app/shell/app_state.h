@@ -77,6 +77,9 @@ public:
     // A phone backup (or a folder of them) given at start-up or chosen: picked, asked
     // for its password and opened by the backup opening, which then grants access.
     bool openBackupFolder(const QString &folder);
+    // Records why no library could be opened and signals messagesFolderUnreadable; the
+    // permission screen also shows a reason recorded before it appeared.
+    void explainUnopened(const QString &problem);
     // Tests the database in use again; switches to it when it can be read, else signals
     // messagesFolderUnreadable with the reason.
     Q_INVOKABLE void tryAgain();

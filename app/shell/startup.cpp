@@ -55,7 +55,8 @@ QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &fol
         .then(qApp, [inputs](const std::optional<QString> &messagesFolder) {
             const bool demo = !inputs.demoDb.isEmpty();
             DatabaseService database(chooseDatabasePath(inputs, messagesFolder));
-            const bool opened = database.testOpen();
+            const QString problem = database.openProblem();
+            const bool opened = problem.isEmpty();
             DiagnosticsLog::event(QStringLiteral("db.open"),
                                   {{QStringLiteral("ok"), opened}, {QStringLiteral("demo"), demo}});
             // The folder the database was looked for in may hold a backup instead: given on
@@ -64,6 +65,9 @@ QFuture<StartupResult> Startup::run(const Inputs &inputs, const FolderGrant &fol
             std::optional<QString> backup;
             if (!demo && !opened && folder && !LibraryPlace::of(*folder).backups.isEmpty())
                 backup = QFileInfo(*folder).absoluteFilePath();
-            return StartupResult{database, opened, demo, backup};
+            // Only the default place may simply be absent: it says why when asked.
+            const bool defaultPlace = !demo && !folder;
+            return StartupResult{database, opened, defaultPlace || backup ? QString() : problem, demo,
+                                 backup};
         });
 }

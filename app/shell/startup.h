@@ -13,6 +13,10 @@
 struct StartupResult {
     DatabaseService database;
     bool databaseOpened = false;
+    // Why a library asked for (the demo's, the command line's or the granted folder's)
+    // cannot be opened, shown at once; empty when it opened, when a backup is opened
+    // instead, or when only the default place was tried.
+    QString openProblem{};
     bool demoMode = false;
     // A phone backup, or a folder of them, given on the command line or granted: opened
     // by the window (it may need a password) instead of the database.

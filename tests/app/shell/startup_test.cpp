@@ -118,19 +118,34 @@ TEST_F(StartupTest, TriesTheChosenDatabaseOnceAndLogsTheOutcome)
         QString path;
         bool opened;
         bool demo;
+        QString problem; // shown at once
     };
+    const QString damaged = home.filePath("damaged/chat.db");
+    QDir().mkpath(home.filePath("damaged"));
+    QFile junk(damaged);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
     const std::vector<Case> cases = {
         {"missing demo library",
          {"/nonexistent/demo.db", std::nullopt, true},
          "/nonexistent/demo.db",
          false,
-         true},
-        {"home library", {}, homeLibrary, true, false},
+         true,
+         "There is no chat.db there."},
+        {"home library", {}, homeLibrary, true, false, ""},
         {"folder from the command line",
          {"", home.filePath("elsewhere"), false},
          argumentLibrary,
          true,
-         false},
+         false,
+         ""},
+        {"damaged library from the command line",
+         {"", damaged, false},
+         damaged,
+         false,
+         false,
+         "This file is not an SQLite database, or it is encrypted or damaged."},
     };
     for (const auto &c : cases) {
         DiagnosticsLog::reset();
@@ -141,6 +156,7 @@ TEST_F(StartupTest, TriesTheChosenDatabaseOnceAndLogsTheOutcome)
         EXPECT_EQ(result.database.dbPath(), c.path) << c.what;
         EXPECT_EQ(result.databaseOpened, c.opened) << c.what;
         EXPECT_EQ(result.demoMode, c.demo) << c.what;
+        EXPECT_EQ(result.openProblem, c.problem) << c.what;
 
         const QStringList lines = DiagnosticsLog::entries();
         ASSERT_EQ(lines.size(), 2) << c.what;

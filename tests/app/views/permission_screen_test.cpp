@@ -69,4 +69,27 @@ TEST(PermissionScreenTest, TabReachesTryAgain)
     EXPECT_TRUE(root.shown(UiKeys::permissionMessageBar));
 }
 
+// A library named at start-up that cannot be opened says why on the first frame, as a
+// backup that fails does.
+TEST(PermissionScreenTest, AStartUpReasonIsShownAtOnce)
+{
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath("chat.db");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    ContactLookupService contacts;
+    AppState state(DatabaseService(damaged), false, false, &contacts, FolderGrant(nullptr),
+                   std::make_shared<EmojiImages>(nullptr), idleIndexing);
+    const QString reason = DatabaseService(damaged).openProblem();
+    ASSERT_FALSE(reason.isEmpty());
+    state.explainUnopened(reason);
+    RootView root;
+    ASSERT_NO_FATAL_FAILURE(root.show(&state));
+    ASSERT_TRUE(root.shown(UiKeys::permissionScreen));
+    ASSERT_TRUE(root.shown(UiKeys::permissionMessageBar));
+    EXPECT_EQ(root.text(UiKeys::permissionMessageBar), kFailure + "\n" + reason);
+}
+
 } // namespace
