@@ -12,6 +12,7 @@
 #include "services/library/message_paging.h"
 #include "services/library/message_places.h"
 #include "services/library/shared_link.h"
+#include "services/library/unreadable_library.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -97,7 +98,7 @@ QString DatabaseService::openProblem() const
     try {
         LibraryConnection::openLibrary(dbPath_);
         return {};
-    } catch (const NotAMessagesLibrary &error) {
+    } catch (const UnreadableLibrary &error) {
         return QString::fromUtf8(error.what());
     } catch (const SQLite::Exception &error) {
         switch (error.getErrorCode()) {

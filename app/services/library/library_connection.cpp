@@ -2,6 +2,8 @@
 
 #include "app_folders.h"
 #include "services/library/library_schema.h"
+#include "services/library/unreadable_library.h"
+#include "services/library/wal_header.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,10 +53,11 @@ bool copyInto(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-// A -wal without its -shm: SQLite would create the -shm beside the library, so the
-// pair is read from a private copy kept in the cache folder, made again only when
-// either file changes.
-QString privateSnapshotOf(const QString &path)
+// A library read beside a file that a read-only open cannot use as it is (a -wal
+// without its -shm, where SQLite would create the -shm; a -journal left by a writer that
+// stopped, which SQLite must roll back) is read from a private copy of the pair kept in
+// the cache folder, made again only when either file changes.
+QString privateSnapshotOf(const QString &path, const QString &companionSuffix)
 {
     static QMutex making;
     const QMutexLocker lock(&making);
@@ -67,8 +70,8 @@ QString privateSnapshotOf(const QString &path)
     const QDir folder(*cache + QStringLiteral("/library-snapshots/") + key);
     const QString copy = folder.filePath(QStringLiteral("chat.db"));
     const QString stampFile = folder.filePath(QStringLiteral("stamp"));
-    const QByteArray stamp =
-        stampOf(QFileInfo(path)) + ' ' + stampOf(QFileInfo(path + QStringLiteral("-wal")));
+    const QByteArray stamp = stampOf(QFileInfo(path)) + ' ' + companionSuffix.toUtf8() +
+                             stampOf(QFileInfo(path + companionSuffix));
     QFile stored(stampFile);
     if (stored.open(QIODevice::ReadOnly) && stored.readAll() == stamp && QFileInfo::exists(copy))
         return copy;
@@ -76,9 +79,15 @@ QString privateSnapshotOf(const QString &path)
     if (!folder.mkpath(QStringLiteral(".")))
         throw SQLite::Exception("cannot make a private copy of the library", SQLITE_CANTOPEN);
     QFile::remove(stampFile);
-    QFile::remove(copy + QStringLiteral("-shm"));
-    if (!copyInto(path, copy) || !copyInto(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))
+    for (const char *suffix : {"-shm", "-wal", "-journal"})
+        QFile::remove(copy + QLatin1String(suffix));
+    if (!copyInto(path, copy) || !copyInto(path + companionSuffix, copy + companionSuffix))
         throw SQLite::Exception("cannot make a private copy of the library", SQLITE_CANTOPEN);
+    // The copy is ours to write: a journal is rolled back here, once.
+    if (companionSuffix == QLatin1String("-journal")) {
+        SQLite::Database rollingBack(QFile::encodeName(copy).toStdString(), SQLite::OPEN_READWRITE);
+        probe(rollingBack);
+    }
     QSaveFile written(stampFile);
     if (written.open(QIODevice::WriteOnly) && written.write(stamp) == stamp.size())
         written.commit();
@@ -104,13 +113,27 @@ std::unique_ptr<SQLite::Database> LibraryConnection::open(const QString &path)
     // Nothing beside the library is ever created or changed. A rollback-journal file is
     // read with its locks honoured (a reader creates nothing); a WAL file without its
     // -wal has nothing newer than itself, and a plain open would create the -wal.
-    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
-        return openUri(path, isWalMode(path) ? "?immutable=1" : "?mode=ro");
+    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        if (isWalMode(path))
+            return openUri(path, "?immutable=1");
+        try {
+            return openUri(path, "?mode=ro");
+        } catch (const SQLite::Exception &error) {
+            // A journal that no writer holds: the state before its transaction is what
+            // the library holds, and rolling it back is a write.
+            if (error.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK)
+                throw;
+            return openUri(privateSnapshotOf(path, QStringLiteral("-journal")), "?mode=ro");
+        }
+    }
+    if (WalHeader::isDamaged(path + QStringLiteral("-wal")))
+        throw UnreadableLibrary("The library's -wal file is damaged, so its newest messages cannot be read. "
+                                "Copy the Messages folder again.");
     // With its -shm the wal-index is mapped read-only; SQLite rebuilds it in private
     // memory when it is stale.
     if (QFileInfo(path + QStringLiteral("-shm")).isFile())
         return openUri(path, "?mode=ro&readonly_shm=1");
-    return openUri(privateSnapshotOf(path), "?mode=ro");
+    return openUri(privateSnapshotOf(path, QStringLiteral("-wal")), "?mode=ro");
 }
 
 std::unique_ptr<SQLite::Database> LibraryConnection::openLibrary(const QString &path)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "services/library/unreadable_library.h"
+
 #include <SQLiteCpp/Database.h>
 
-#include <stdexcept>
-
 // A database without the message and handle tables: nothing of it can be shown.
-class NotAMessagesLibrary : public std::runtime_error {
+class NotAMessagesLibrary : public UnreadableLibrary {
 public:
-    NotAMessagesLibrary() : std::runtime_error("This is not a Messages library.") {}
+    NotAMessagesLibrary() : UnreadableLibrary("This is not a Messages library.") {}
 };
 
 // Older libraries lack columns and tables that newer ones have. Which exist is read

@@ -7,10 +7,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,4 +215,97 @@ TEST_F(DatabaseServiceTest, DoesNotReadAroundAWritersLock)
 
     writer.exec("COMMIT");
     EXPECT_TRUE(DatabaseService(path).testOpen());
+}
+
+namespace {
+
+// Every file of a folder with its bytes' digest and modification time.
+QStringList folderState(const QString &folder)
+{
+    QStringList state;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        state.append(file.fileName() + " " + digestOf(file.filePath()).toHex() + " " +
+                     QString::number(file.lastModified().toMSecsSinceEpoch()));
+    return state;
+}
+
+} // namespace
+
+// A -wal whose header does not check out holds nothing SQLite will read. With the -shm
+// beside it a read-only reader used to retry for ten seconds and then report a locking
+// protocol error; without it, the library opened with its newest rows silently missing.
+TEST_F(DatabaseServiceTest, ADamagedWalIsRefusedAtOnceAndSaysSo)
+{
+    const QString damagedText = "The library's -wal file is damaged, so its newest messages cannot be read. "
+                                "Copy the Messages folder again.";
+    const struct {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    } damages[] = {
+        {"shorter than a header", [](QByteArray &wal) { wal.truncate(10); }},
+        {"overwritten header", [](QByteArray &wal) { wal.replace(0, 32, QByteArray(32, '\x5a')); }},
+        {"wrong version", [](QByteArray &wal) { wal[7] = char(wal[7] ^ 1); }},
+        {"a salt changed, so the checksum fails", [](QByteArray &wal) { wal[17] = char(wal[17] ^ 1); }},
+    };
+    int folderNumber = 0;
+    for (const auto &damage : damages) {
+        for (const bool withShm : {true, false}) {
+            SCOPED_TRACE(std::string(damage.name) + (withShm ? ", with -shm" : ", without -shm"));
+            const QString live = scratch.filePath(QString("live%1.db").arg(folderNumber));
+            const QString folder = scratch.filePath(QString("copy%1").arg(folderNumber++));
+            QDir().mkpath(folder);
+            const QString copy = folder + "/chat.db";
+            {
+                SQLite::Database writer(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                writer.exec(
+                    "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE handle(id TEXT);"
+                    "CREATE TABLE message(text TEXT); PRAGMA wal_checkpoint(TRUNCATE);"
+                    "INSERT INTO message VALUES('only in the wal')");
+                ASSERT_TRUE(QFile::copy(live, copy));
+                if (withShm) {
+                    ASSERT_TRUE(QFile::copy(live + "-shm", copy + "-shm"));
+                }
+                QFile wal(live + "-wal");
+                ASSERT_TRUE(wal.open(QIODevice::ReadOnly));
+                QByteArray bytes = wal.readAll();
+                damage.damage(bytes);
+                writeFile(copy + "-wal", bytes);
+            }
+            const QStringList before = folderState(folder);
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(DatabaseService(copy).openProblem(), damagedText);
+            EXPECT_LT(clock.elapsed(), 2000);
+            EXPECT_EQ(folderState(folder), before);
+        }
+    }
+}
+
+// A writer in rollback-journal mode stopped mid-transaction (or the folder was copied
+// then): the journal must be rolled back before the file can be read, which a read-only
+// open may not do. The library is read as it was before that transaction, and nothing
+// in its folder changes.
+TEST_F(DatabaseServiceTest, ALeftoverJournalIsRolledBackInAPrivateCopy)
+{
+    const QString folder = scratch.filePath("journal");
+    QDir().mkpath(folder);
+    const QString live = scratch.filePath("journal-live.db");
+    const QString copy = folder + "/chat.db";
+    {
+        SQLite::Database writer(live.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // A cache of one page makes the transaction spill changed pages into the file.
+        writer.exec("PRAGMA cache_size=1; CREATE TABLE handle(id TEXT); CREATE TABLE message(text TEXT);"
+                    "INSERT INTO message VALUES('committed'); BEGIN;");
+        for (int i = 0; i < 2000; ++i)
+            writer.exec("INSERT INTO message VALUES('" + std::string(200, 'u') + "')");
+        ASSERT_TRUE(QFileInfo(live + "-journal").size() > 0);
+        ASSERT_TRUE(QFile::copy(live, copy));
+        ASSERT_TRUE(QFile::copy(live + "-journal", copy + "-journal"));
+        writer.exec("ROLLBACK");
+    }
+    const QStringList before = folderState(folder);
+    EXPECT_EQ(DatabaseService(copy).openProblem(), "");
+    EXPECT_EQ(messageCount(copy), 1);
+    EXPECT_EQ(messageCount(copy), 1) << "the private copy is read again";
+    EXPECT_EQ(folderState(folder), before);
 }
