@@ -89,7 +89,7 @@ std::optional<MessageKey> keyOf(SQLite::Database &db, const MessageSelection &se
     LibrarySql::bindAll(statement, selection.values(same));
     if (!statement.executeStep())
         return std::nullopt;
-    return MessageKey{rowid, LibrarySql::optionalInt(statement.getColumn(1))};
+    return MessageKey{rowid, LibrarySql::storedValue(statement.getColumn(1))};
 }
 
 // The rows ahead of the key in the order: NULL dates sort below every date.
@@ -221,6 +221,7 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
     // row, bodies included, through its temporary storage.
     SQLite::Statement rows(db, selection->wholeRows(MessageRowReader::kColumns));
     LibrarySql::bindAll(rows, selection->wholeRowValues());
+    const int orderDate = rows.getColumnCount() - 1;
     struct Place {
         SqlOrderKey date;
         qint64 rowId;
@@ -229,7 +230,7 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
     std::vector<Place> places;
     QList<Message> read;
     while (rows.executeStep()) {
-        places.push_back({SqlOrderKey(rows.getColumn(1)), rows.getColumn(0).getInt64(), read.size()});
+        places.push_back({SqlOrderKey(rows.getColumn(orderDate)), rows.getColumn(0).getInt64(), read.size()});
         read.append(reader.decode(rows));
     }
     std::sort(places.begin(), places.end(), [newestFirst](const Place &a, const Place &b) {

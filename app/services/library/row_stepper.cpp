@@ -26,6 +26,8 @@ void RowStepper::restart(const LibrarySql::Values &values)
     for (int i = 0; i < values.size(); ++i) {
         if (const auto *number = std::get_if<qint64>(&values.at(i))) {
             sqlite3_bind_int64(statement_, i + 1, *number);
+        } else if (const auto *real = std::get_if<double>(&values.at(i))) {
+            sqlite3_bind_double(statement_, i + 1, *real);
         } else {
             const QByteArray text = std::get<QString>(values.at(i)).toUtf8();
             sqlite3_bind_text(statement_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);

@@ -1,5 +1,7 @@
 #include "services/library/sql_values.h"
 
+#include <sqlite3.h>
+
 namespace LibrarySql {
 
 std::string placeholders(qsizetype n)
@@ -17,6 +19,8 @@ void bindAll(SQLite::Statement &statement, const Values &values)
     for (const Value &value : values) {
         if (const auto *number = std::get_if<qint64>(&value))
             statement.bind(index++, static_cast<int64_t>(*number));
+        else if (const auto *real = std::get_if<double>(&value))
+            statement.bind(index++, *real);
         else
             statement.bind(index++, std::get<QString>(value).toStdString());
     }
@@ -36,6 +40,20 @@ std::optional<qint64> optionalInt(const SQLite::Column &column)
     if (column.isNull())
         return std::nullopt;
     return column.getInt64();
+}
+
+std::optional<Value> storedValue(const SQLite::Column &column)
+{
+    switch (column.getType()) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return Value(qint64(column.getInt64()));
+    case SQLITE_FLOAT:
+        return Value(column.getDouble());
+    default:
+        return Value(text(column));
+    }
 }
 
 std::optional<QString> optionalText(const SQLite::Column &column)

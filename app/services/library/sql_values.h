@@ -15,7 +15,7 @@
 // bound parameter; only the number of "?" placeholders is written into the SQL text.
 namespace LibrarySql {
 
-using Value = std::variant<qint64, QString>;
+using Value = std::variant<qint64, double, QString>;
 using Values = QList<Value>;
 
 // "?,?,?" for n values.
@@ -27,6 +27,9 @@ void bindAll(SQLite::Statement &statement, const Values &values);
 Values idValues(const QList<qint64> &ids);
 
 std::optional<qint64> optionalInt(const SQLite::Column &column);
+// The value as stored, to be bound again and compared as SQLite compares it (a real is
+// not cut to an integer); absent for NULL. A blob reads as text.
+std::optional<Value> storedValue(const SQLite::Column &column);
 std::optional<QString> optionalText(const SQLite::Column &column);
 // Empty text for NULL.
 QString text(const SQLite::Column &column);
