@@ -74,10 +74,10 @@ QList<Message> readRows(SQLite::Database &db, const ConversationRange &range,
     return messages;
 }
 
-// A message's place in the total order; its date may be absent.
+// A message's place in the total order; its date may be absent, and is kept as stored.
 struct MessageKey {
     qint64 rowid = 0;
-    std::optional<qint64> date{};
+    std::optional<LibrarySql::Value> date{};
 };
 
 // The message's key, when it is in the selection.

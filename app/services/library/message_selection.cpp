@@ -1,7 +1,11 @@
 #include "services/library/message_selection.h"
 
+#include "models/apple_timestamp.h"
 #include "services/library/conversation_rows.h"
 #include "services/library/join_dates.h"
+#include "services/library/orphan_joins.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -10,10 +14,17 @@ MessageSelection::Branch handleBranch(qint64 handle)
     return {"ROWID", "date", "message WHERE handle_id = ?", {handle}};
 }
 
-// The chat's join rows that carry their message's date.
-MessageSelection::Branch datedChatBranch(qint64 chat)
+// The chat's join rows that carry their message's date, but for those whose message is
+// gone.
+MessageSelection::Branch datedChatBranch(qint64 chat, const QList<qint64> &orphans)
 {
-    return {"message_id", "message_date", "chat_message_join WHERE chat_id = ? AND message_date > 0", {chat}};
+    MessageSelection::Branch branch{
+        "message_id", "message_date", "chat_message_join WHERE chat_id = ? AND message_date > 0", {chat}};
+    if (!orphans.isEmpty()) {
+        branch.from += " AND message_id NOT IN (" + LibrarySql::placeholders(orphans.size()) + ")";
+        branch.values += LibrarySql::idValues(orphans);
+    }
+    return branch;
 }
 
 // The chat's join rows without a usable message_date, dated from their messages.
@@ -30,9 +41,41 @@ MessageSelection::Branch undatedChatBranch(qint64 chat)
 
 void addChat(SQLite::Database &db, MessageSelection &selection, qint64 chat)
 {
-    selection.branches.append(datedChatBranch(chat));
+    selection.branches.append(datedChatBranch(chat, OrphanJoins::of(db).value(chat)));
     if (JoinDates::hasUndatedRows(db, chat))
         selection.branches.append(undatedChatBranch(chat));
+}
+
+// Whether a date stored in seconds comes at or after one stored in nanoseconds: the
+// newest of the first against the oldest of the second, two seeks per scan.
+bool mixesUnitsOutOfOrder(SQLite::Database &db, const MessageSelection &selection)
+{
+    const std::string secondsBelow = std::to_string(AppleTimestamp::kSecondsBelow);
+    std::optional<long double> newestSeconds;
+    std::optional<long double> oldestNanoseconds;
+    const auto read = [&db](const std::string &sql,
+                            const LibrarySql::Values &values) -> std::optional<long double> {
+        SQLite::Statement statement(db, sql);
+        LibrarySql::bindAll(statement, values);
+        if (!statement.executeStep() || statement.getColumn(0).isNull())
+            return std::nullopt;
+        const SQLite::Column value = statement.getColumn(0);
+        return value.getType() == SQLITE_INTEGER ? static_cast<long double>(value.getInt64())
+                                                 : static_cast<long double>(value.getDouble());
+    };
+    for (const MessageSelection::Branch &branch : selection.branches) {
+        const auto seconds = read("SELECT MAX(" + branch.date + ") FROM " + branch.from + " AND " +
+                                      branch.date + " > 0 AND " + branch.date + " < " + secondsBelow,
+                                  branch.values);
+        const auto nanoseconds = read("SELECT MIN(" + branch.date + ") FROM " + branch.from + " AND " +
+                                          branch.date + " >= " + secondsBelow,
+                                      branch.values);
+        if (seconds && (!newestSeconds || *seconds > *newestSeconds))
+            newestSeconds = seconds;
+        if (nanoseconds && (!oldestNanoseconds || *nanoseconds < *oldestNanoseconds))
+            oldestNanoseconds = nanoseconds;
+    }
+    return newestSeconds && oldestNanoseconds && *newestSeconds * 1e9L >= *oldestNanoseconds;
 }
 
 } // namespace
@@ -46,6 +89,7 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
         addChat(db, selection, *range.chatRowId);
         selection.members = "SELECT message_id FROM chat_message_join WHERE chat_id = ?";
         selection.memberValues.append(*range.chatRowId);
+        selection.ordersByInstant = mixesUnitsOutOfOrder(db, selection);
         return selection;
     }
     const ConversationRows rows = ConversationRows::of(db, range.key);
@@ -65,6 +109,7 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
                              LibrarySql::placeholders(rows.chatIds.size()) + ")";
         selection.memberValues += LibrarySql::idValues(rows.chatIds);
     }
+    selection.ordersByInstant = mixesUnitsOutOfOrder(db, selection);
     return selection;
 }
 
@@ -73,12 +118,24 @@ const char *MessageSelection::orderBy(bool newestFirst)
     return newestFirst ? " ORDER BY d DESC, rid DESC" : " ORDER BY d ASC, rid ASC";
 }
 
+std::string MessageSelection::orderDate(const std::string &column) const
+{
+    if (!ordersByInstant)
+        return column;
+    // An integer product past 64 bits becomes a real in SQLite, still in order.
+    return "(CASE WHEN " + column + " > 0 AND " + column + " < " +
+           std::to_string(AppleTimestamp::kSecondsBelow) + " THEN " + column + " * 1000000000 ELSE " +
+           column + " END)";
+}
+
 std::string MessageSelection::branchSql(const Branch &branch, const Narrowing &narrowing) const
 {
-    std::string text = "SELECT " + branch.rid + " AS rid, " + branch.date + " AS d FROM " + branch.from +
+    const std::string date = orderDate(branch.date);
+    // The bounds read the stored date: they know both units.
+    std::string text = "SELECT " + branch.rid + " AS rid, " + date + " AS d FROM " + branch.from +
                        bounds.condition(branch.date);
     if (narrowing.sql)
-        text += " AND " + narrowing.sql(branch.rid, branch.date);
+        text += " AND " + narrowing.sql(branch.rid, date);
     return text;
 }
 
@@ -109,8 +166,8 @@ LibrarySql::Values MessageSelection::values(const Narrowing &narrowing) const
 std::string MessageSelection::wholeRows(const char *columns) const
 {
     // The rows are taken in row id order, never looked up one by one.
-    return std::string("SELECT ") + columns + " FROM message m WHERE m.ROWID IN (" + members + ")" +
-           bounds.condition();
+    return std::string("SELECT ") + columns + ", " + orderDate("m.date") +
+           " FROM message m WHERE m.ROWID IN (" + members + ")" + bounds.condition();
 }
 
 LibrarySql::Values MessageSelection::wholeRowValues() const

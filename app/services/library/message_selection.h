@@ -22,6 +22,7 @@
 // This relies on message_date being the message's date, which a trigger keeps so; join
 // rows whose message_date is 0 or NULL (older libraries) take the date from the message
 // instead, through a third scan that is only added for the chats that have such rows.
+// Join rows whose message is gone are left out (OrphanJoins).
 struct MessageSelection {
     // One scan: the expressions of its row id and date, and "FROM … WHERE …".
     struct Branch {
@@ -39,6 +40,12 @@ struct MessageSelection {
 
     QList<Branch> branches{};
     bool isGroup = false;
+    // Old libraries stored seconds, newer ones nanoseconds (AppleTimestamp), and one
+    // carried over holds both. Raw values order them right as long as every date in
+    // seconds comes before every one in nanoseconds, as in any library that was simply
+    // carried over; the index scans then give the order. Otherwise the rows are ordered
+    // by the instants their dates stand for, which costs SQLite a sort.
+    bool ordersByInstant = false;
     // The row ids of the conversation's messages whatever their dates, as a subquery.
     std::string members{};
     LibrarySql::Values memberValues{};
@@ -49,6 +56,10 @@ struct MessageSelection {
 
     // The conversation's total order; the row id breaks ties between equal dates.
     static const char *orderBy(bool newestFirst);
+
+    // The expression a date column is ordered and compared by: the column itself, or
+    // its instant in nanoseconds when ordersByInstant.
+    std::string orderDate(const std::string &column) const;
 
     // The selection's rows (rid, d), optionally narrowed, as one compound statement and
     // its parameters. Followed by orderBy() the scans are merged in order.
@@ -61,7 +72,8 @@ struct MessageSelection {
     LibrarySql::Values values() const { return values(Narrowing{}); }
 
     // One statement over the whole rows of the selection in row id order, the given
-    // columns of table "message" first, with its parameters in wholeRowValues().
+    // columns of table "message" first and the order date (orderDate) last, with its
+    // parameters in wholeRowValues().
     std::string wholeRows(const char *columns) const;
     LibrarySql::Values wholeRowValues() const;
 };

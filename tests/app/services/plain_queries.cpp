@@ -155,14 +155,20 @@ void PrintTo(const ConversationListing::ListingRows &rows, std::ostream *out)
 QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, bool newestFirst,
                          std::optional<int> limit, int offset)
 {
+    // Each date as the instant it stands for, in nanoseconds: old libraries stored seconds.
+    const QString instant = QStringLiteral("(CASE WHEN m.date > 0 AND m.date < %1 THEN m.date * 1000000000 "
+                                           "ELSE m.date END)")
+                                .arg(AppleTimestamp::kSecondsBelow);
+    const QString columns =
+        QLatin1String(kFullColumns) + QStringLiteral(", ") + instant + QStringLiteral(" AS instant");
     QString dates;
     QList<qint64> dateValues;
     if (range.start) {
-        dates += QStringLiteral(" AND m.date >= ?");
+        dates += QStringLiteral(" AND %1 >= ?").arg(instant);
         dateValues.append(AppleTimestamp::toAppleNanoseconds(*range.start));
     }
     if (range.end) {
-        dates += QStringLiteral(" AND m.date <= ?");
+        dates += QStringLiteral(" AND %1 <= ?").arg(instant);
         dateValues.append(AppleTimestamp::rangeEndNanoseconds(*range.end));
     }
     const QString direction = newestFirst ? QStringLiteral("DESC") : QStringLiteral("ASC");
@@ -171,8 +177,8 @@ QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, b
     if (range.isGroup && range.chatRowId) {
         sql =
             QStringLiteral("SELECT DISTINCT %1 FROM message m JOIN chat_message_join cmj ON cmj.message_id = "
-                           "m.ROWID WHERE cmj.chat_id = ?%2 ORDER BY m.date %3, m.ROWID %3")
-                .arg(QLatin1String(kFullColumns), dates, direction);
+                           "m.ROWID WHERE cmj.chat_id = ?%2 ORDER BY instant %3, m.ROWID %3")
+                .arg(columns, dates, direction);
         values = QList<qint64>{*range.chatRowId} + dateValues;
     } else {
         const QList<qint64> handles = ids(db, "SELECT ROWID FROM handle WHERE id = ?", range.key);
@@ -181,15 +187,15 @@ QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, b
         if (handles.isEmpty())
             return {};
         sql = QStringLiteral("SELECT DISTINCT %1 FROM message m WHERE m.handle_id IN (%2)%3")
-                  .arg(QLatin1String(kFullColumns), placeholders(handles.size()), dates);
+                  .arg(columns, placeholders(handles.size()), dates);
         values = handles + dateValues;
         if (!chats.isEmpty()) {
             sql += QStringLiteral(" UNION SELECT DISTINCT %1 FROM message m JOIN chat_message_join cmj ON "
                                   "cmj.message_id = m.ROWID WHERE cmj.chat_id IN (%2)%3")
-                       .arg(QLatin1String(kFullColumns), placeholders(chats.size()), dates);
+                       .arg(columns, placeholders(chats.size()), dates);
             values += chats + dateValues;
         }
-        sql += QStringLiteral(" ORDER BY date %1, ROWID %1").arg(direction);
+        sql += QStringLiteral(" ORDER BY instant %1, ROWID %1").arg(direction);
     }
     sql += QStringLiteral(" LIMIT ? OFFSET ?");
     values << limit.value_or(-1) << offset;

@@ -23,8 +23,8 @@ ConversationListing::ListingRows listingRows(SQLite::Database &db);
 
 void PrintTo(const ConversationListing::ListingRows &rows, std::ostream *out);
 
-// The conversation's message row ids in order, from the full-row base query
-// (LIMIT/OFFSET when limit is set).
+// The conversation's message row ids in order of the instants their dates stand for,
+// from the full-row base query (LIMIT/OFFSET when limit is set).
 QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, bool newestFirst,
                          std::optional<int> limit = std::nullopt, int offset = 0);
 

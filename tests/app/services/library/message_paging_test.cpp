@@ -382,8 +382,9 @@ TEST(AllMessages, EqualEveryPageJoinedInEitherOrder)
 // The narrow ordered selection and the whole-conversation statement give the same rows
 // in the same order as the full-row base query, for every range and both orders, on
 // rows that stress the order (equal dates, no date, a message in two chats) and join
-// rows whose message_date was left 0 or NULL, as older libraries have them. The counts
-// of the export dialog count the same rows.
+// rows whose message_date was left 0 or NULL, as older libraries have them, dates in
+// seconds among those in nanoseconds, dates stored as real numbers, and join rows whose
+// message is gone. The counts of the export dialog count the same rows.
 TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
 {
     ChatDbFixture fixture;
@@ -429,6 +430,26 @@ TEST(PagingEquivalence, NarrowSelectionMatchesTheFullRowQuery)
     fixture.database().exec("UPDATE chat_message_join SET message_date = NULL WHERE message_id % 11 = 0");
     fixture.database().exec("UPDATE chat_message_join SET message_date = 0 WHERE message_id % 4 = 0");
     fixture.database().exec("UPDATE chat_message_join SET message_date = NULL WHERE message_id % 9 = 0");
+    // Dates stored in seconds, as old libraries did, between those in nanoseconds.
+    fixture.database().exec("UPDATE message SET date = date / 1000000000 WHERE ROWID % 5 = 2");
+    fixture.database().exec("UPDATE chat_message_join SET message_date = message_date / 1000000000 "
+                            "WHERE message_id % 5 = 2 AND message_date > 0");
+    // Dates stored as real numbers, between whole values that other rows hold.
+    fixture.database().exec("UPDATE message SET date = date + 0.5 WHERE ROWID % 13 = 1");
+    fixture.database().exec("UPDATE chat_message_join SET message_date = message_date + 0.5 "
+                            "WHERE message_id % 13 = 1 AND message_date > 0");
+    // Join rows whose message is gone, dated and not.
+    for (const qint64 chatId : {chat, group}) {
+        for (const auto &[message, date] :
+             {std::pair{chatId * 1000, at(102)}, std::pair{chatId * 1000 + 1, qint64(0)}})
+            fixture.database().exec(
+                QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id, message_date) "
+                               "VALUES (%1, %2, %3)")
+                    .arg(chatId)
+                    .arg(message)
+                    .arg(date)
+                    .toStdString());
+    }
     fixture.close();
     const auto db = LibraryTest::readOnly(fixture.databasePath());
     const QList<ConversationRange> ranges{
