@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and checks what a desktop sees: exactly
-# the expected files, a valid desktop entry and metainfo whose newest release is the
+# the expected files, a desktop entry without hints, metainfo whose newest release is the
 # program's version, and the installed program answering --version and
 # `export --help`, and drawing its window, with the build folder hidden from it.
 # Usage: install_test.sh BUILD_DIR EXPECTED_FILES BINDIR DATADIR APP_ID
@@ -16,7 +16,9 @@ root="$dest/root"
 diff -u <(sort "$expected") <(cd "$root" && find . ! -type d | sed 's|^\.||' | sort) ||
   fail "the installed files differ from $expected (- expected, + installed)"
 
-desktop-file-validate --no-hints "$root$datadir/applications/$app_id.desktop"
+# Hints too: two main categories, for one, put the entry twice into some menus.
+validation=$(desktop-file-validate "$root$datadir/applications/$app_id.desktop" 2>&1) && [ -z "$validation" ] ||
+  fail "desktop-file-validate: $validation"
 metainfo="$root$datadir/metainfo/$app_id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo"
 
