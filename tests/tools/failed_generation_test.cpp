@@ -74,7 +74,8 @@ TEST_P(FailedGeneration, SaysWhatFailedAndLeavesTheFolderAsItWas)
     const FailedRun run = GetParam();
     QTemporaryDir home;
     const QString parent = home.filePath(QStringLiteral("new/deeper"));
-    const QString out = run.earlierLibrary ? home.filePath(QStringLiteral("out")) : parent + QStringLiteral("/out");
+    const QString out =
+        run.earlierLibrary ? home.filePath(QStringLiteral("out")) : parent + QStringLiteral("/out");
     QByteArray earlierManifest;
     if (run.earlierLibrary) {
         mklibrary::generateLibrary(smallLibraryIn(out));

@@ -341,8 +341,8 @@ AttachmentAsset lockedPdf(int n)
     AttachmentAsset asset =
         pdf(name + QStringLiteral(".pdf"), QString(), QString(), [name](const QString &path) {
             const QString plain = path + QStringLiteral(".unlocked");
-            if (!files::writePdf(plain, {{{QStringLiteral("Payslip"), QStringLiteral("Net pay 3120.00")}, false}},
-                                 name))
+            if (!files::writePdf(
+                    plain, {{{QStringLiteral("Payslip"), QStringLiteral("Net pay 3120.00")}, false}}, name))
                 return false;
             const QString failure = files::lockPdf(plain, path, QStringLiteral("larkvault"));
             QFile::remove(plain);

@@ -49,8 +49,8 @@ QList<QPair<QString, QString>> convertToPhoneDatabase(const chatdb::LibraryLayou
 // What a backup holds, relative to its folder: all of it replaces an earlier backup's.
 QStringList backupOutputs()
 {
-    QStringList names{QStringLiteral("Manifest.db"), QStringLiteral("Manifest.plist"), QStringLiteral("Info.plist"),
-                      QStringLiteral("Status.plist")};
+    QStringList names{QStringLiteral("Manifest.db"), QStringLiteral("Manifest.plist"),
+                      QStringLiteral("Info.plist"), QStringLiteral("Status.plist")};
     for (int folder = 0; folder < 256; ++folder)
         names.append(QStringLiteral("%1").arg(folder, 2, 16, QLatin1Char('0')));
     return names;

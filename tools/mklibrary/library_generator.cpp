@@ -73,9 +73,9 @@ QStringList libraryOutputs()
 {
     const chatdb::LibraryLayout layout{QStringLiteral(".")};
     QStringList paths;
-    for (const QString &path :
-         {layout.database(), layout.database() + QStringLiteral("-wal"), layout.database() + QStringLiteral("-shm"),
-          layout.attachmentsFolder(), layout.addressBookFolder(), layout.manifest()})
+    for (const QString &path : {layout.database(), layout.database() + QStringLiteral("-wal"),
+                                layout.database() + QStringLiteral("-shm"), layout.attachmentsFolder(),
+                                layout.addressBookFolder(), layout.manifest()})
         paths.append(QDir::cleanPath(path));
     return paths;
 }
@@ -419,7 +419,8 @@ void Generator::writeAttachmentFile(int slot, const QString &path)
         throw std::runtime_error("cannot link " + path.toStdString());
     }
     // Named below the library's folder: the run writes into a staging folder of its own.
-    const std::string failed = "cannot write the attachment " + QDir(layout_.root).relativeFilePath(path).toStdString();
+    const std::string failed =
+        "cannot write the attachment " + QDir(layout_.root).relativeFilePath(path).toStdString();
     bool written = false;
     try {
         written = catalog_.assets.at(asset).write(path);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 namespace mklibrary {
 
@@ -32,18 +31,19 @@ StagedOutput::StagedOutput(const QString &target) : target_(QDir(target).absolut
         for (QString parent = info.absolutePath(); !QFileInfo::exists(parent);
              parent = QFileInfo(parent).absolutePath())
             createdParents_.append(parent);
-        if (!createdParents_.isEmpty() && !QDir().mkpath(createdParents_.first()))
+        if (!createdParents_.isEmpty() && !QDir().mkpath(createdParents_.first())) {
+            removeCreatedParents();
             throw std::runtime_error("cannot create the folder " + createdParents_.first().toStdString());
-        stagingTemplate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                          QStringLiteral(".partial-XXXXXX");
+        }
+        stagingTemplate =
+            info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial-XXXXXX");
     }
     staging_ = std::make_unique<QTemporaryDir>(stagingTemplate);
     if (!staging_->isValid()) {
         const std::string reason = staging_->errorString().toStdString();
         staging_.reset();
-        for (const QString &parent : std::as_const(createdParents_))
-            QDir().rmdir(parent);
-        throw std::runtime_error("cannot create a folder to write into beside " + target_.toStdString() + ": " +
+        removeCreatedParents();
+        throw std::runtime_error("cannot create a staging folder for " + target_.toStdString() + ": " +
                                  reason);
     }
 }
@@ -51,10 +51,14 @@ StagedOutput::StagedOutput(const QString &target) : target_(QDir(target).absolut
 StagedOutput::~StagedOutput()
 {
     staging_.reset();
-    if (committed_)
-        return;
+    if (!committed_)
+        removeCreatedParents();
+}
+
+void StagedOutput::removeCreatedParents() const
+{
     // Only folders this run made, and only while empty: rmdir refuses anything else.
-    for (const QString &parent : std::as_const(createdParents_))
+    for (const QString &parent : createdParents_)
         QDir().rmdir(parent);
 }
 
@@ -79,8 +83,8 @@ void StagedOutput::commit(const QStringList &relativePaths)
         if (!error && written)
             std::filesystem::rename(from, to, error);
         if (error)
-            throw std::runtime_error("cannot put " + relative.toStdString() + " into " + target_.toStdString() +
-                                     ": " + error.message());
+            throw std::runtime_error("cannot put " + relative.toStdString() + " into " +
+                                     target_.toStdString() + ": " + error.message());
     }
     committed_ = true;
 }

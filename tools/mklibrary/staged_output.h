@@ -30,6 +30,8 @@ public:
     void commit(const QStringList &relativePaths);
 
 private:
+    void removeCreatedParents() const;
+
     QString target_;
     QStringList createdParents_; // made for the staging folder, deepest first
     std::unique_ptr<QTemporaryDir> staging_;
