@@ -1,6 +1,7 @@
 # The Debian package (scripts/package makes it): the libraries it links are found by
 # dpkg-shlibdeps; what it needs besides (QML modules, plugins, fonts, text recognition
-# data, xdg-open, the icon theme) comes from scripts/setup as LARKVAULT_DEB_RUNTIME_DEPENDS.
+# data, the programs it starts, the icon theme) comes from scripts/setup as
+# LARKVAULT_DEB_RUNTIME_DEPENDS.
 set(LARKVAULT_DEB_RUNTIME_DEPENDS "" CACHE STRING
   "Comma-separated Debian packages the application needs at run time besides its libraries")
 

@@ -4,7 +4,7 @@
 Usage: help_text.py OUTPUT_HEADER PAGE.scd...
 
 For each page, in a namespace named after it (larkvault-export: larkvault_export):
-kSummary (the NAME line), kUsage (the SYNOPSIS), kOptionsText, kCommandsText,
+kSummary (the NAME line), kUsage (the SYNOPSIS, a form per paragraph), kOptionsText, kCommandsText,
 kExamplesText and kExitStatusText (those sections laid out for a terminal), and
 kOptions, every option the OPTIONS section describes with whether it takes a value.
 The man page stays the one place where an option is described.
@@ -21,9 +21,11 @@ TEXT_SECTIONS = {
 
 
 def plain(line):
-    """The line without its bold and underline marks and its line-break mark."""
+    """The line without its bold and underline marks, its line-break mark and the
+    backslashes that keep a character literal (a "[" opening a line starts a table)."""
     line = re.sub(r"\*([^*]+)\*", r"\1", line)
     line = re.sub(r"(?<!\w)_(\S.*?)_(?!\w)", r"\1", line)
+    line = re.sub(r"\\(.)", r"\1", line)
     return line.removesuffix("++").rstrip()
 
 
@@ -51,8 +53,19 @@ def terminal_text(lines):
 
 
 def usage(lines):
-    forms = [plain(line) for line in lines if line.strip()]
-    return "".join(("Usage: " if i == 0 else "       ") + form + "\n" for i, form in enumerate(forms))
+    """One form per paragraph of the synopsis; a form's further lines go under its first."""
+    forms, form = [], []
+    for line in lines + [""]:
+        if line.strip():
+            form.append(plain(line))
+        elif form:
+            forms.append(form)
+            form = []
+    out = []
+    for i, (first, *more) in enumerate(forms):
+        out.append(("Usage: " if i == 0 else "       ") + first + "\n")
+        out += ["         " + line + "\n" for line in more]
+    return "".join(out)
 
 
 def options(lines):

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and checks what a desktop sees: exactly
-# the expected files, a valid desktop entry and metainfo whose newest release is the
-# program's version, and the installed program answering --version and
-# `export --help`, and drawing its window, with the build folder hidden from it.
+# the expected files, a desktop entry without hints, a Debian copyright file, metainfo
+# whose newest release is the program's version, and the installed program answering
+# --version and `export --help`, and drawing its window, with the build folder hidden
+# from it.
 # Usage: install_test.sh BUILD_DIR EXPECTED_FILES BINDIR DATADIR APP_ID
 set -euo pipefail
 build=$1 expected=$2 bindir=$3 datadir=$4 app_id=$5
@@ -16,9 +17,36 @@ root="$dest/root"
 diff -u <(sort "$expected") <(cd "$root" && find . ! -type d | sed 's|^\.||' | sort) ||
   fail "the installed files differ from $expected (- expected, + installed)"
 
-desktop-file-validate --no-hints "$root$datadir/applications/$app_id.desktop"
+# Hints too: two main categories, for one, put the entry twice into some menus.
+validation=$(desktop-file-validate "$root$datadir/applications/$app_id.desktop" 2>&1) && [ -z "$validation" ] ||
+  fail "desktop-file-validate: $validation"
 metainfo="$root$datadir/metainfo/$app_id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo"
+
+# A machine-readable Debian copyright file: the format line first, each Files paragraph
+# with its Copyright and License, and each licence it names written out on its own.
+copyright="$root$datadir/doc/larkvault/copyright"
+problems=$(awk '
+  BEGIN { RS = ""; FS = "\n" }
+  NR == 1 && $1 != "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" {
+    print "the first line is not the format line" }
+  NR == 1 { next }
+  {
+    files = copyright = text = 0; license = ""
+    for (i = 1; i <= NF; i++) {
+      if ($i ~ /^Files:/) files = 1
+      else if ($i ~ /^Copyright:/) copyright = 1
+      else if ($i ~ /^License:/) { license = $i; sub(/^License: */, "", license) }
+      else if ($i ~ /^ /) text = 1
+    }
+    if (files && (!copyright || license == "")) print "paragraph " NR " lacks Copyright or License"
+    else if (files) used[license] = 1
+    else if (license != "" && text) written[license] = 1
+    else print "paragraph " NR " is neither files nor a licence text"
+  }
+  END { for (name in used) if (!(name in written)) print "the licence " name " is not written out" }
+' "$copyright")
+[ -z "$problems" ] || fail "$copyright: $problems"
 
 # Runs the installed program in a mount namespace where the build folder is empty,
 # from the root folder, with the home and data folders of the test.

@@ -74,6 +74,8 @@ QString lockPdf(const QString &source, const QString &target, const QString &use
     qpdf.start(QStringLiteral("qpdf"),
                {QStringLiteral("--encrypt"), userPassword, userPassword + QStringLiteral("-owner"),
                 QStringLiteral("256"), QStringLiteral("--"), source, target});
+    if (!qpdf.waitForStarted(-1))
+        return QStringLiteral("cannot start qpdf (from the qpdf package): ") + qpdf.errorString();
     if (!qpdf.waitForFinished(60000))
         return QStringLiteral("qpdf did not finish: ") + qpdf.errorString();
     if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0)

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace mklibrary {
 
 namespace {
@@ -339,12 +341,14 @@ AttachmentAsset lockedPdf(int n)
     AttachmentAsset asset =
         pdf(name + QStringLiteral(".pdf"), QString(), QString(), [name](const QString &path) {
             const QString plain = path + QStringLiteral(".unlocked");
-            const bool written =
-                files::writePdf(
-                    plain, {{{QStringLiteral("Payslip"), QStringLiteral("Net pay 3120.00")}, false}}, name) &&
-                files::lockPdf(plain, path, QStringLiteral("larkvault")).isEmpty();
+            if (!files::writePdf(
+                    plain, {{{QStringLiteral("Payslip"), QStringLiteral("Net pay 3120.00")}, false}}, name))
+                return false;
+            const QString failure = files::lockPdf(plain, path, QStringLiteral("larkvault"));
             QFile::remove(plain);
-            return written;
+            if (!failure.isEmpty())
+                throw std::runtime_error(failure.toStdString());
+            return true;
         });
     asset.expectedRead = QStringLiteral("passwordProtected");
     return asset;

@@ -19,6 +19,8 @@ struct AttachmentAsset {
     std::optional<QString> sharedLinkUrl; // the address a link preview resolves to
     QByteArray payload;                   // link previews: the archive, also kept in the message
     bool audioMessage = false;
+    // False when the file could not be written; a writer that knows why throws
+    // std::runtime_error saying it instead.
     std::function<bool(const QString &path)> write;
 };
 

@@ -3,10 +3,10 @@
 #include "chatdb/library_layout.h"
 #include "chatdb/phone_address_book_writer.h"
 #include "mklibrary/demo_cast.h"
+#include "mklibrary/staged_output.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -46,30 +46,37 @@ QList<QPair<QString, QString>> convertToPhoneDatabase(const chatdb::LibraryLayou
     return attachments;
 }
 
+// What a backup holds, relative to its folder: all of it replaces an earlier backup's.
+QStringList backupOutputs()
+{
+    QStringList names{QStringLiteral("Manifest.db"), QStringLiteral("Manifest.plist"),
+                      QStringLiteral("Info.plist"), QStringLiteral("Status.plist")};
+    for (int folder = 0; folder < 256; ++folder)
+        names.append(QStringLiteral("%1").arg(folder, 2, 16, QLatin1Char('0')));
+    return names;
+}
+
 } // namespace
 
 GeneratorResult generateBackup(const GeneratorOptions &options, const std::optional<chatdb::BackupPassword> &password)
 {
     const QString root = QDir(options.outDir).absolutePath();
-    if (QFileInfo::exists(root + QStringLiteral("/Manifest.db")))
-        QDir(root).removeRecursively();
-    // The library is written the Mac way beside the backup first, then filed into it.
-    QTemporaryDir staging(root + QStringLiteral(".staging-XXXXXX"));
-    if (!staging.isValid())
-        throw std::runtime_error("cannot create a staging folder beside " + root.toStdString());
+    StagedOutput output(root);
+    // The library is written the Mac way into a folder of its own first, then filed
+    // into the backup; that folder is not part of the output.
     GeneratorOptions mac = options;
-    mac.outDir = staging.path();
+    mac.outDir = output.path() + QStringLiteral("/.library");
     GeneratorResult result = generateLibrary(mac);
-    const chatdb::LibraryLayout layout{staging.path()};
+    const chatdb::LibraryLayout layout{mac.outDir};
     const QList<QPair<QString, QString>> attachments = convertToPhoneDatabase(layout);
 
     QList<chatdb::AddressCard> cards;
     for (const CastAddressBook &book : castAddressBooks())
         cards += book.cards;
-    const QString addressBook = staging.filePath(QStringLiteral("AddressBook.sqlitedb"));
+    const QString addressBook = mac.outDir + QStringLiteral("/AddressBook.sqlitedb");
     chatdb::writePhoneAddressBook(addressBook, cards);
 
-    chatdb::BackupWriter backup(root, password);
+    chatdb::BackupWriter backup(output.path(), password);
     backup.addFile(kHomeDomain, QStringLiteral("Library/SMS/sms.db"), layout.database());
     backup.addFile(kHomeDomain, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), addressBook);
     int files = 0;
@@ -80,6 +87,7 @@ GeneratorResult generateBackup(const GeneratorOptions &options, const std::optio
         ++files;
     }
     backup.finish();
+    output.commit(backupOutputs());
     result.filesWritten = files;
     result.database = root + QStringLiteral("/Manifest.db");
     result.manifest = root + QStringLiteral("/Manifest.plist");

@@ -9,6 +9,7 @@
 #include "mklibrary/demo_cast.h"
 #include "mklibrary/manifest_stream.h"
 #include "mklibrary/message_plan.h"
+#include "mklibrary/staged_output.h"
 #include "models/demo_contacts.h"
 
 #include <QDir>
@@ -67,13 +68,16 @@ QString std16(const std::string_view &view)
     return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
 
-void removeEarlierOutput(const chatdb::LibraryLayout &layout)
+// What a run writes below its folder, relative to it: all of it replaces an earlier run's.
+QStringList libraryOutputs()
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(layout.database() + suffix);
-    QDir(layout.attachmentsFolder()).removeRecursively();
-    QDir(layout.addressBookFolder()).removeRecursively();
-    QFile::remove(layout.manifest());
+    const chatdb::LibraryLayout layout{QStringLiteral(".")};
+    QStringList paths;
+    for (const QString &path : {layout.database(), layout.database() + QStringLiteral("-wal"),
+                                layout.database() + QStringLiteral("-shm"), layout.attachmentsFolder(),
+                                layout.addressBookFolder(), layout.manifest()})
+        paths.append(QDir::cleanPath(path));
+    return paths;
 }
 
 // The state of one generation run.
@@ -121,7 +125,6 @@ GeneratorResult Generator::run()
 {
     if (!QDir().mkpath(layout_.messagesFolder()) || !QDir().mkpath(layout_.addressBookFolder()))
         throw std::runtime_error("cannot create the library folders below " + options_.outDir.toStdString());
-    removeEarlierOutput(layout_);
     plan_ = planMessages(options_.seed, options_.messages, catalog_);
 
     manifest_ = std::make_unique<ManifestStream>(layout_.manifest());
@@ -415,8 +418,17 @@ void Generator::writeAttachmentFile(int slot, const QString &path)
             return;
         throw std::runtime_error("cannot link " + path.toStdString());
     }
-    if (!catalog_.assets.at(asset).write(path))
-        throw std::runtime_error("cannot write the attachment " + path.toStdString());
+    // Named below the library's folder: the run writes into a staging folder of its own.
+    const std::string failed =
+        "cannot write the attachment " + QDir(layout_.root).relativeFilePath(path).toStdString();
+    bool written = false;
+    try {
+        written = catalog_.assets.at(asset).write(path);
+    } catch (const std::runtime_error &reason) {
+        throw std::runtime_error(failed + ": " + reason.what());
+    }
+    if (!written)
+        throw std::runtime_error(failed);
     assetFiles_.insert(asset, path);
     ++filesWritten_;
 }
@@ -522,7 +534,15 @@ int defaultAttachmentCount(qint64 messages)
 
 GeneratorResult generateLibrary(const GeneratorOptions &options)
 {
-    return Generator(options).run();
+    StagedOutput output(options.outDir);
+    GeneratorOptions staged = options;
+    staged.outDir = output.path();
+    GeneratorResult result = Generator(staged).run();
+    output.commit(libraryOutputs());
+    const chatdb::LibraryLayout layout{QDir(options.outDir).absolutePath()};
+    result.database = layout.database();
+    result.manifest = layout.manifest();
+    return result;
 }
 
 } // namespace mklibrary

@@ -25,7 +25,8 @@ struct GeneratorResult {
 int defaultAttachmentCount(qint64 messages);
 
 // Writes the library below options.outDir (see chatdb::LibraryLayout), replacing an
-// earlier one there. Throws std::runtime_error or SQLite::Exception on failure.
+// earlier one there once all of it is written. Throws std::runtime_error or
+// SQLite::Exception on failure, having left the folder as it was.
 GeneratorResult generateLibrary(const GeneratorOptions &options);
 
 } // namespace mklibrary
