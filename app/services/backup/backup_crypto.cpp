@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
@@ -51,9 +52,16 @@ using MacContext = std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)>;
 // Rounds between two looks at the stop request: a few milliseconds of work.
 constexpr quint32 kRoundsPerLook = 4096;
 
-// PBKDF2 (RFC 8018) as a loop of HMAC rounds, so that it can stop between them; each
-// round re-initialises the keyed HMAC as OpenSSL's own PBKDF2 does. Empty when stopped
-// or when OpenSSL fails.
+// A digest's worth of key material, wiped when it goes.
+struct Wiped {
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    ~Wiped() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
+// PBKDF2 (RFC 8018) as a loop of HMAC rounds, so that it can stop between them.
+// Initialised again without a key, the HMAC starts from the key's prepared state, so a
+// round costs no more than in OpenSSL's own PBKDF2. Empty when stopped or when OpenSSL
+// fails.
 QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 rounds, const char *digest,
                   const std::stop_token &stop)
 {
@@ -69,8 +77,10 @@ QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 roun
     const size_t size = EVP_MAC_CTX_get_mac_size(hmac);
     if (size == 0 || size > EVP_MAX_MD_SIZE)
         return {};
-    unsigned char round[EVP_MAX_MD_SIZE];
-    unsigned char sum[EVP_MAX_MD_SIZE];
+    Wiped roundBytes;
+    Wiped sumBytes;
+    unsigned char *round = roundBytes.bytes;
+    unsigned char *sum = sumBytes.bytes;
     size_t length = 0;
     QByteArray key;
     for (quint32 block = 1; key.size() < kKeyBytes; ++block) {
@@ -78,14 +88,14 @@ QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 roun
         qToBigEndian(block, index);
         if (EVP_MAC_init(hmac, nullptr, 0, nullptr) != 1 ||
             EVP_MAC_update(hmac, reinterpret_cast<const unsigned char *>(salt.constData()), size_t(salt.size())) != 1 ||
-            EVP_MAC_update(hmac, index, sizeof index) != 1 || EVP_MAC_final(hmac, round, &length, sizeof round) != 1)
+            EVP_MAC_update(hmac, index, sizeof index) != 1 || EVP_MAC_final(hmac, round, &length, EVP_MAX_MD_SIZE) != 1)
             return {};
         std::memcpy(sum, round, size);
         for (quint32 done = 1; done < rounds; ++done) {
             if (done % kRoundsPerLook == 0 && stop.stop_requested())
                 return {};
             if (EVP_MAC_init(hmac, nullptr, 0, nullptr) != 1 || EVP_MAC_update(hmac, round, size) != 1 ||
-                EVP_MAC_final(hmac, round, &length, sizeof round) != 1)
+                EVP_MAC_final(hmac, round, &length, EVP_MAX_MD_SIZE) != 1)
                 return {};
             for (size_t i = 0; i < size; ++i)
                 sum[i] ^= round[i];
