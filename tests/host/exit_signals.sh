@@ -9,7 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 set -m # each run in a process group of its own that keeps SIGINT, as at a terminal
 
-"$mklibrary" "$work/encrypted" --backup --backup-password 'tide pool 7' --backup-rounds 10 >/dev/null 2>&1
+"$mklibrary" "$work/encrypted" --backup --backup-password 'tide pool 7' --backup-rounds 10 \
+  --messages 1500 --attachments 20 >/dev/null 2>&1
 "$mklibrary" "$work/plain" --backup --messages 300 --attachments 10 >/dev/null 2>&1
 printf 'tide pool 7\n' >"$work/password"
 
@@ -40,10 +41,13 @@ while read -r signal status mode backup; do
     problem="it ended before the signal"
   fi
   kill "-$signal" "$pid" 2>/dev/null || true
-  ( sleep 30 && kill -KILL "$pid" 2>/dev/null ) & guard=$!
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true # it hung: 137
   actual=0
   wait "$pid" || actual=$?
-  kill "$guard" 2>/dev/null || true
   [ "$actual" -eq "$status" ] || problem="$problem; exit status $actual, expected $status"
   [ -z "$(ls -A "$private" 2>/dev/null)" ] || problem="$problem; left in the private folder: $(ls -A "$private")"
   if grep -Eq 'Sanitizer|runtime error' "$run/output"; then
