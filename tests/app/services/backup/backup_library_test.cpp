@@ -148,8 +148,9 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
     const auto olderKind = &BackupFixture::makeOlderKind;
     const char *olderKindMessage = "This backup was made by iOS 9 or earlier (it has Manifest.mbdb, not "
                                    "Manifest.db); Larkvault reads backups made by iOS 10 or later.";
-    const auto replaceKeybag = [](const QString &folder) {
-        return BackupFixture::rewriteKeybag(folder, [](const QByteArray &) { return QByteArray("VERS\0\0\0\4\0\0\0\5", 12); });
+    // Its classes, but no record saying how the password makes the key that wraps them.
+    const auto unknownDerivation = [](const QString &folder) {
+        return BackupFixture::rewriteKeybag(folder, [](QByteArray bag) { return bag.replace("DPSL", "XXXX"); });
     };
     const auto askForRounds = [](const char *tag, quint32 rounds) {
         return [tag, rounds](const QString &folder) {
@@ -174,7 +175,7 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
          "That password does not open this backup."},
         {"no password", encrypted, {}, std::nullopt, BackupLibrary::Problem::needsPassword,
          "This backup is encrypted: it needs its password."},
-        {"unknown keybag", encrypted, replaceKeybag, kPassword, BackupLibrary::Problem::unsupported,
+        {"keybag with an unknown derivation", encrypted, unknownDerivation, kPassword, BackupLibrary::Problem::unsupported,
          "This backup is encrypted in a way Larkvault does not support."},
         {"keybag asking for endless password rounds", encrypted, askForRounds("DPIC", 0x7fffffff), kPassword,
          BackupLibrary::Problem::unsupported, manyRoundsMessage},
