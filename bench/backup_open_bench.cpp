@@ -83,8 +83,8 @@ int main(int argc, char **argv)
     const QByteArray password = passwordFile.readLine().trimmed();
     const auto manifest = BackupPlist::read(backup + "/Manifest.plist");
     BackupKeybag::Fault fault = BackupKeybag::Fault::none;
-    const auto keybag = manifest ? BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(""), &fault)
-                                 : std::nullopt;
+    const auto keybag =
+        manifest ? BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(""), &fault) : std::nullopt;
     if (!keybag) {
         std::fprintf(stderr, "%s holds no encrypted backup\n", qPrintable(backup));
         return 2;

@@ -87,8 +87,10 @@ QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 roun
         unsigned char index[4];
         qToBigEndian(block, index);
         if (EVP_MAC_init(hmac, nullptr, 0, nullptr) != 1 ||
-            EVP_MAC_update(hmac, reinterpret_cast<const unsigned char *>(salt.constData()), size_t(salt.size())) != 1 ||
-            EVP_MAC_update(hmac, index, sizeof index) != 1 || EVP_MAC_final(hmac, round, &length, EVP_MAX_MD_SIZE) != 1)
+            EVP_MAC_update(hmac, reinterpret_cast<const unsigned char *>(salt.constData()),
+                           size_t(salt.size())) != 1 ||
+            EVP_MAC_update(hmac, index, sizeof index) != 1 ||
+            EVP_MAC_final(hmac, round, &length, EVP_MAX_MD_SIZE) != 1)
             return {};
         std::memcpy(sum, round, size);
         for (quint32 done = 1; done < rounds; ++done) {
@@ -165,7 +167,8 @@ bool streamFile(const QByteArray &key, const QString &from, const QString &to, b
 
 } // namespace
 
-QByteArray BackupCrypto::passwordKey(const QByteArray &password, const BackupKeybag &keybag, const std::stop_token &stop)
+QByteArray BackupCrypto::passwordKey(const QByteArray &password, const BackupKeybag &keybag,
+                                     const std::stop_token &stop)
 {
     const QByteArray first = pbkdf2(password, keybag.passwordSalt, keybag.passwordIterations, "SHA256", stop);
     return first.isEmpty() ? QByteArray() : pbkdf2(first, keybag.salt, keybag.iterations, "SHA1", stop);

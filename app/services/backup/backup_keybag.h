@@ -25,9 +25,9 @@ struct BackupKeybag {
 
     enum class Fault {
         none,
-        cutShort,       // ends inside a record, or before its first class
-        noDerivation,   // classes, but not the records the derivation needs
-        tooManyRounds,  // beyond the counts above
+        cutShort,      // ends inside a record, or before its first class
+        noDerivation,  // classes, but not the records the derivation needs
+        tooManyRounds, // beyond the counts above
     };
 
     QByteArray salt;

@@ -185,7 +185,8 @@ QString BackupLibrary::databasePath() const
     return messagesFolder() + QStringLiteral("/chat.db");
 }
 
-BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::optional<QByteArray> &password,
+BackupLibrary::Opened BackupLibrary::open(const QString &folderPath,
+                                          const std::optional<QByteArray> &password,
                                           const std::stop_token &stop)
 {
     const QString folder = QFileInfo(folderPath).absoluteFilePath();
@@ -211,10 +212,11 @@ BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::
         if (fault == BackupKeybag::Fault::cutShort)
             return failed(Problem::damaged, damagedKeybag);
         if (fault == BackupKeybag::Fault::tooManyRounds)
-            return failed(Problem::unsupported,
-                          QStringLiteral("This backup's keybag asks for far more password rounds than iPhones use, "
-                                         "as a damaged or forged backup would; Larkvault does not try a password "
-                                         "on it."));
+            return failed(
+                Problem::unsupported,
+                QStringLiteral("This backup's keybag asks for far more password rounds than iPhones use, "
+                               "as a damaged or forged backup would; Larkvault does not try a password "
+                               "on it."));
         const auto storedManifestKey = manifest->data("ManifestKey");
         if (!bag || !storedManifestKey)
             return failed(Problem::unsupported, unsupported);

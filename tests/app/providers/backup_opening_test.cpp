@@ -39,8 +39,9 @@ TEST(BackupOpeningTest, CancelStopsTheKeyDerivation)
 {
     QTemporaryDir folder;
     const QString backup = folder.filePath("00008030-slow");
-    BackupFixture::writeOneMessageBackup(backup, chatdb::BackupPassword{.password = "pw", .slowRounds = 20, .rounds = 10},
-                                         {.name = "Slow iPhone", .date = QDateTime::currentDateTimeUtc()});
+    BackupFixture::writeOneMessageBackup(
+        backup, chatdb::BackupPassword{.password = "pw", .slowRounds = 20, .rounds = 10},
+        {.name = "Slow iPhone", .date = QDateTime::currentDateTimeUtc()});
     ASSERT_TRUE(BackupFixture::rewriteKeybag(backup, [](const QByteArray &bag) {
         return BackupFixture::withCount(bag, "DPIC", BackupKeybag::kMostPasswordIterations);
     }));

@@ -124,8 +124,9 @@ TEST(BackupCryptoTest, TheRightPasswordOpensEachClassAndAWrongOneNone)
 QByteArray keybagCounting(quint32 passwordIterations, quint32 iterations)
 {
     return record("UUID", QByteArray(16, 'u')) + record("SALT", "s") + record("ITER", number(iterations)) +
-           record("DPIC", number(passwordIterations)) + record("DPSL", "d") + record("UUID", QByteArray(16, 'a')) +
-           record("CLAS", number(1)) + record("WRAP", number(3)) + record("WPKY", QByteArray(40, 'w'));
+           record("DPIC", number(passwordIterations)) + record("DPSL", "d") +
+           record("UUID", QByteArray(16, 'a')) + record("CLAS", number(1)) + record("WRAP", number(3)) +
+           record("WPKY", QByteArray(40, 'w'));
 }
 
 TEST(BackupCryptoTest, BrokenKeybagsAreRefusedWithAReason)
@@ -149,7 +150,8 @@ TEST(BackupCryptoTest, BrokenKeybagsAreRefusedWithAReason)
         {"rounds beyond any phone's", keybagCounting(10'000'000, 0x7fffffff), Fault::tooManyRounds},
         {"one password round too many", keybagCounting(BackupKeybag::kMostPasswordIterations + 1, 10'000),
          Fault::tooManyRounds},
-        {"one round too many", keybagCounting(10'000'000, BackupKeybag::kMostIterations + 1), Fault::tooManyRounds},
+        {"one round too many", keybagCounting(10'000'000, BackupKeybag::kMostIterations + 1),
+         Fault::tooManyRounds},
     };
     for (const Case &sample : cases) {
         SCOPED_TRACE(sample.name);

@@ -1,5 +1,5 @@
-#include "services/backup/backup_library.h"
 #include "services/backup/backup_keybag.h"
+#include "services/backup/backup_library.h"
 #include "services/backup/backup_plist.h"
 #include "services/backup/backup_scratch.h"
 #include "services/library/attachment_details.h"
@@ -150,18 +150,22 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
                                    "Manifest.db); Larkvault reads backups made by iOS 10 or later.";
     // Its classes, but no record saying how the password makes the key that wraps them.
     const auto unknownDerivation = [](const QString &folder) {
-        return BackupFixture::rewriteKeybag(folder, [](QByteArray bag) { return bag.replace("DPSL", "XXXX"); });
+        return BackupFixture::rewriteKeybag(folder,
+                                            [](QByteArray bag) { return bag.replace("DPSL", "XXXX"); });
     };
     const auto askForRounds = [](const char *tag, quint32 rounds) {
         return [tag, rounds](const QString &folder) {
-            return BackupFixture::rewriteKeybag(folder, [&](const QByteArray &bag) { return BackupFixture::withCount(bag, tag, rounds); });
+            return BackupFixture::rewriteKeybag(
+                folder, [&](const QByteArray &bag) { return BackupFixture::withCount(bag, tag, rounds); });
         };
     };
     const auto cutKeybag = [](const QString &folder) {
-        return BackupFixture::rewriteKeybag(folder, [](const QByteArray &bag) { return bag.left(bag.size() / 2); });
+        return BackupFixture::rewriteKeybag(folder,
+                                            [](const QByteArray &bag) { return bag.left(bag.size() / 2); });
     };
-    const char *manyRoundsMessage = "This backup's keybag asks for far more password rounds than iPhones use, as a "
-                                    "damaged or forged backup would; Larkvault does not try a password on it.";
+    const char *manyRoundsMessage =
+        "This backup's keybag asks for far more password rounds than iPhones use, as a "
+        "damaged or forged backup would; Larkvault does not try a password on it.";
     const char *damagedKeysMessage = "The backup's keys in Manifest.plist are damaged or incomplete.";
     const struct Case {
         const char *name;
@@ -171,17 +175,27 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
         BackupLibrary::Problem problem;
         const char *message;
     } cases[] = {
-        {"wrong password", encrypted, {}, QByteArray("correct horse "), BackupLibrary::Problem::wrongPassword,
+        {"wrong password",
+         encrypted,
+         {},
+         QByteArray("correct horse "),
+         BackupLibrary::Problem::wrongPassword,
          "That password does not open this backup."},
-        {"no password", encrypted, {}, std::nullopt, BackupLibrary::Problem::needsPassword,
+        {"no password",
+         encrypted,
+         {},
+         std::nullopt,
+         BackupLibrary::Problem::needsPassword,
          "This backup is encrypted: it needs its password."},
-        {"keybag with an unknown derivation", encrypted, unknownDerivation, kPassword, BackupLibrary::Problem::unsupported,
+        {"keybag with an unknown derivation", encrypted, unknownDerivation, kPassword,
+         BackupLibrary::Problem::unsupported,
          "This backup is encrypted in a way Larkvault does not support."},
         {"keybag asking for endless password rounds", encrypted, askForRounds("DPIC", 0x7fffffff), kPassword,
          BackupLibrary::Problem::unsupported, manyRoundsMessage},
         {"keybag asking for endless rounds", encrypted, askForRounds("ITER", 0x7fffffff), std::nullopt,
          BackupLibrary::Problem::unsupported, manyRoundsMessage},
-        {"keybag cut short", encrypted, cutKeybag, kPassword, BackupLibrary::Problem::damaged, damagedKeysMessage},
+        {"keybag cut short", encrypted, cutKeybag, kPassword, BackupLibrary::Problem::damaged,
+         damagedKeysMessage},
         {"encrypted manifest cut mid-block", encrypted, cut(-5), kPassword, BackupLibrary::Problem::damaged,
          "The backup's file list (Manifest.db) is damaged or incomplete."},
         {"encrypted manifest cut to a page", encrypted, cut(4096), kPassword, BackupLibrary::Problem::damaged,
@@ -189,14 +203,15 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
         {"plain manifest cut to a page", plain, cut(4096), std::nullopt, BackupLibrary::Problem::damaged,
          "The backup's file list (Manifest.db) is damaged or incomplete."},
         {"sms.db missing", plain, [&](const QString &folder) { return QFile::remove(folder + smsFile); },
-         std::nullopt, BackupLibrary::Problem::noMessages, "This backup holds no messages (its sms.db is missing)."},
+         std::nullopt, BackupLibrary::Problem::noMessages,
+         "This backup holds no messages (its sms.db is missing)."},
         {"encrypted sms.db missing", encrypted,
          [&](const QString &folder) { return QFile::remove(folder + smsFile); }, kPassword,
          BackupLibrary::Problem::noMessages, "This backup holds no messages (its sms.db is missing)."},
         {"made before iOS 10", plain, olderKind, std::nullopt, BackupLibrary::Problem::unsupported,
          olderKindMessage},
-        {"encrypted, made before iOS 10", encrypted, olderKind, kPassword, BackupLibrary::Problem::unsupported,
-         olderKindMessage},
+        {"encrypted, made before iOS 10", encrypted, olderKind, kPassword,
+         BackupLibrary::Problem::unsupported, olderKindMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
