@@ -2,11 +2,14 @@
 // window or with its channels for a command of the command line.
 #include "shell/app_state.h"
 #include "cli/command_line.h"
+#include "cli/terminal_password.h"
 #include "engine_interface.h"
 #include "shell/control_translations.h"
 #include "shell/error_hooks.h"
+#include "services/backup/backup_scratch.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
+#include "services/platform/exit_signals.h"
 #include "services/platform/folder_grant.h"
 #include "services/platform/pdf_thumbnail.h"
 #include "shell/headless_capture.h"
@@ -26,6 +29,16 @@
 void qml_register_types_Larkvault();
 
 namespace {
+
+// A signal that ends the process takes the decrypted backup files with it, and gives the
+// terminal its echo back when a password was being typed.
+void cleanUpOnExitSignals()
+{
+    ExitSignals::install([] {
+        TerminalPassword::restoreTerminal();
+        BackupScratch::removeOwn();
+    });
+}
 
 void prepareToolkit(const LarkvaultEngine &host)
 {
@@ -94,6 +107,7 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
 {
     if (!host || !host->engine || !host->window)
         return 1;
+    cleanUpOnExitSignals();
     prepareToolkit(*host);
     ErrorHooks::install(host->engine, host->setUncaughtErrorHandler);
 
@@ -117,6 +131,7 @@ extern "C" __attribute__((visibility("default"))) int larkvault_app_main(const L
 extern "C" __attribute__((visibility("default"))) int larkvault_app_command(embedding::BinaryMessenger *messenger,
                                                                             int argc, const char *const *argv)
 {
+    cleanUpOnExitSignals();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

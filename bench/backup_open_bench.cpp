@@ -82,9 +82,9 @@ int main(int argc, char **argv)
     }
     const QByteArray password = passwordFile.readLine().trimmed();
     const auto manifest = BackupPlist::read(backup + "/Manifest.plist");
-    QString error;
-    const auto keybag = manifest ? BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(""), &error)
-                                 : std::nullopt;
+    BackupKeybag::Fault fault = BackupKeybag::Fault::none;
+    const auto keybag =
+        manifest ? BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(""), &fault) : std::nullopt;
     if (!keybag) {
         std::fprintf(stderr, "%s holds no encrypted backup\n", qPrintable(backup));
         return 2;

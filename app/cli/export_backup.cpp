@@ -1,5 +1,6 @@
 #include "cli/export_backup.h"
 
+#include "cli/terminal_password.h"
 #include "cli/terminal_text.h"
 #include "services/backup/backup_library.h"
 #include "services/backup/library_place.h"
@@ -10,9 +11,12 @@
 
 namespace {
 
-// The first line of the file or of standard input, without its line end.
+// The first line of the file or of standard input, without its line end; typed unseen
+// when standard input is a terminal.
 std::optional<QByteArray> readPassword(const QString &from)
 {
+    if (from == QLatin1String("-") && TerminalPassword::standardInputIsTerminal())
+        return TerminalPassword::read("Backup password: ");
     QFile file;
     const bool opened = from == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                      : (file.setFileName(from), file.open(QIODevice::ReadOnly));
@@ -56,7 +60,10 @@ ExportLibrary ExportLibrary::open(const ExportCommandOptions &options)
     if (options.passwordFrom) {
         password = readPassword(*options.passwordFrom);
         if (!password)
-            return {path, nullptr, QStringLiteral("the password file cannot be read")};
+            return {path, nullptr,
+                    *options.passwordFrom == QLatin1String("-")
+                        ? QStringLiteral("the password cannot be read from standard input")
+                        : QStringLiteral("the password file cannot be read")};
         // Tried, an empty password would only be called wrong: say what happened instead.
         if (password->isEmpty())
             return {path, nullptr,

@@ -25,6 +25,8 @@ QString problemName(BackupLibrary::Problem problem)
         return QStringLiteral("no-messages");
     case BackupLibrary::Problem::noPrivateFolder:
         return QStringLiteral("no-private-folder");
+    case BackupLibrary::Problem::stopped:
+        return QStringLiteral("stopped");
     }
     return QString();
 }
@@ -67,6 +69,7 @@ void BackupOpening::submitPassword(const QString &password)
 void BackupOpening::cancel()
 {
     ++generation_; // an opening still running is dropped when it ends
+    running_.request_stop();
     choices_.clear();
     waiting_.reset();
     passwordFor_.clear();
@@ -108,7 +111,10 @@ void BackupOpening::start(const BackupEntry &entry, const std::optional<QByteArr
     problem_.clear();
     emit changed();
     const int generation = ++generation_;
-    QtConcurrent::run([folder = entry.folder, password] { return BackupLibrary::open(folder, password); })
+    running_ = std::stop_source();
+    QtConcurrent::run([folder = entry.folder, password, stop = running_.get_token()] {
+        return BackupLibrary::open(folder, password, stop);
+    })
         .then(this, [this, generation, encrypted = entry.encrypted](const BackupLibrary::Opened &result) {
             if (generation != generation_)
                 return;

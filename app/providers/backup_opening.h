@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class BackupLibrary;
 
@@ -35,6 +36,7 @@ public:
 
     Q_INVOKABLE void choose(int index);
     Q_INVOKABLE void submitPassword(const QString &password);
+    // Drops what is shown and stops an opening still running (its key derivation too).
     Q_INVOKABLE void cancel();
 
     QVariantList choices() const;
@@ -63,5 +65,6 @@ private:
     QString problem_;
     bool busy_ = false;
     int generation_ = 0;
+    std::stop_source running_;
     std::shared_ptr<BackupLibrary> library_;
 };

@@ -4,14 +4,18 @@
 
 #include <QFile>
 
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr int kKeyBytes = 32;
+constexpr qsizetype kKeyBytes = 32;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -42,13 +46,64 @@ std::optional<QByteArray> run(const EVP_CIPHER *cipher, const QByteArray &key, c
     return output;
 }
 
-QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 rounds, const EVP_MD *digest)
+using Mac = std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)>;
+using MacContext = std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)>;
+
+// Rounds between two looks at the stop request: a few milliseconds of work.
+constexpr quint32 kRoundsPerLook = 4096;
+
+// A digest's worth of key material, wiped when it goes.
+struct Wiped {
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    ~Wiped() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
+// PBKDF2 (RFC 8018) as a loop of HMAC rounds, so that it can stop between them.
+// Initialised again without a key, the HMAC starts from the key's prepared state, so a
+// round costs no more than in OpenSSL's own PBKDF2. Empty when stopped or when OpenSSL
+// fails.
+QByteArray pbkdf2(const QByteArray &secret, const QByteArray &salt, quint32 rounds, const char *digest,
+                  const std::stop_token &stop)
 {
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), int(rounds), digest, kKeyBytes,
-                          reinterpret_cast<unsigned char *>(key.data())) != 1)
+    const Mac mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr), EVP_MAC_free);
+    const MacContext context(mac ? EVP_MAC_CTX_new(mac.get()) : nullptr, EVP_MAC_CTX_free);
+    const OSSL_PARAM parameters[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char *>(digest), 0),
+        OSSL_PARAM_construct_end()};
+    if (!context || EVP_MAC_init(context.get(), reinterpret_cast<const unsigned char *>(secret.constData()),
+                                 size_t(secret.size()), parameters) != 1)
         return {};
+    EVP_MAC_CTX *hmac = context.get();
+    const size_t size = EVP_MAC_CTX_get_mac_size(hmac);
+    if (size == 0 || size > EVP_MAX_MD_SIZE)
+        return {};
+    Wiped roundBytes;
+    Wiped sumBytes;
+    unsigned char *round = roundBytes.bytes;
+    unsigned char *sum = sumBytes.bytes;
+    size_t length = 0;
+    QByteArray key;
+    for (quint32 block = 1; key.size() < kKeyBytes; ++block) {
+        unsigned char index[4];
+        qToBigEndian(block, index);
+        if (EVP_MAC_init(hmac, nullptr, 0, nullptr) != 1 ||
+            EVP_MAC_update(hmac, reinterpret_cast<const unsigned char *>(salt.constData()),
+                           size_t(salt.size())) != 1 ||
+            EVP_MAC_update(hmac, index, sizeof index) != 1 ||
+            EVP_MAC_final(hmac, round, &length, EVP_MAX_MD_SIZE) != 1)
+            return {};
+        std::memcpy(sum, round, size);
+        for (quint32 done = 1; done < rounds; ++done) {
+            if (done % kRoundsPerLook == 0 && stop.stop_requested())
+                return {};
+            if (EVP_MAC_init(hmac, nullptr, 0, nullptr) != 1 || EVP_MAC_update(hmac, round, size) != 1 ||
+                EVP_MAC_final(hmac, round, &length, EVP_MAX_MD_SIZE) != 1)
+                return {};
+            for (size_t i = 0; i < size; ++i)
+                sum[i] ^= round[i];
+        }
+        key.append(reinterpret_cast<const char *>(sum), qMin(qsizetype(size), kKeyBytes - key.size()));
+    }
     return key;
 }
 
@@ -112,10 +167,11 @@ bool streamFile(const QByteArray &key, const QString &from, const QString &to, b
 
 } // namespace
 
-QByteArray BackupCrypto::passwordKey(const QByteArray &password, const BackupKeybag &keybag)
+QByteArray BackupCrypto::passwordKey(const QByteArray &password, const BackupKeybag &keybag,
+                                     const std::stop_token &stop)
 {
-    const QByteArray first = pbkdf2(password, keybag.passwordSalt, keybag.passwordIterations, EVP_sha256());
-    return first.isEmpty() ? QByteArray() : pbkdf2(first, keybag.salt, keybag.iterations, EVP_sha1());
+    const QByteArray first = pbkdf2(password, keybag.passwordSalt, keybag.passwordIterations, "SHA256", stop);
+    return first.isEmpty() ? QByteArray() : pbkdf2(first, keybag.salt, keybag.iterations, "SHA1", stop);
 }
 
 std::optional<QByteArray> BackupCrypto::unwrap(const QByteArray &key, const QByteArray &wrapped)
@@ -182,7 +238,7 @@ bool BackupCrypto::encryptFile(const QByteArray &key, const QString &from, const
 QByteArray BackupCrypto::randomKey()
 {
     QByteArray key(kKeyBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyBytes) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), int(kKeyBytes)) != 1)
         return {};
     return key;
 }

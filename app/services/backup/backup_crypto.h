@@ -7,13 +7,16 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 // The cryptography of encrypted phone backups, all of it through OpenSSL.
 namespace BackupCrypto {
 
 // PBKDF2-HMAC-SHA256 over the password (the keybag's password salt and rounds), then
-// PBKDF2-HMAC-SHA1 over that (its salt and rounds): 32 bytes.
-QByteArray passwordKey(const QByteArray &password, const BackupKeybag &keybag);
+// PBKDF2-HMAC-SHA1 over that (its salt and rounds): 32 bytes. Empty when stopped, which
+// it notices within milliseconds, or when OpenSSL fails.
+QByteArray passwordKey(const QByteArray &password, const BackupKeybag &keybag,
+                       const std::stop_token &stop = {});
 
 // AES key unwrap (RFC 3394) with a 256-bit key; nothing when the integrity check fails.
 std::optional<QByteArray> unwrap(const QByteArray &key, const QByteArray &wrapped);

@@ -14,8 +14,9 @@ quint32 bigEndianNumber(const QByteArray &value)
 
 } // namespace
 
-std::optional<BackupKeybag> BackupKeybag::parse(const QByteArray &bytes, QString *error)
+std::optional<BackupKeybag> BackupKeybag::parse(const QByteArray &bytes, Fault *fault)
 {
+    *fault = Fault::none;
     BackupKeybag keybag;
     // Records before the first UUID describe the bag; each UUID after that opens a class.
     bool inClass = false;
@@ -32,14 +33,14 @@ std::optional<BackupKeybag> BackupKeybag::parse(const QByteArray &bytes, QString
     qsizetype at = 0;
     while (at < bytes.size()) {
         if (bytes.size() - at < 8) {
-            *error = QStringLiteral("the keybag ends inside a record");
+            *fault = Fault::cutShort;
             return std::nullopt;
         }
         const QByteArray tag = bytes.mid(at, 4);
         const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at + 4);
         at += 8;
         if (length > quint64(bytes.size() - at)) {
-            *error = QStringLiteral("the keybag ends inside a record");
+            *fault = Fault::cutShort;
             return std::nullopt;
         }
         const QByteArray value = bytes.mid(at, qsizetype(length));
@@ -71,13 +72,18 @@ std::optional<BackupKeybag> BackupKeybag::parse(const QByteArray &bytes, QString
         }
     }
     closeClass();
-    if (keybag.salt.isEmpty() || keybag.iterations == 0 || keybag.passwordSalt.isEmpty() ||
-        keybag.passwordIterations == 0) {
-        *error = QStringLiteral("the keybag does not say how the password makes its key");
+    // The header comes first: a bag without classes was cut before them.
+    if (keybag.classes.isEmpty()) {
+        *fault = Fault::cutShort;
         return std::nullopt;
     }
-    if (keybag.classes.isEmpty()) {
-        *error = QStringLiteral("the keybag holds no class keys");
+    if (keybag.salt.isEmpty() || keybag.iterations == 0 || keybag.passwordSalt.isEmpty() ||
+        keybag.passwordIterations == 0) {
+        *fault = Fault::noDerivation;
+        return std::nullopt;
+    }
+    if (keybag.passwordIterations > kMostPasswordIterations || keybag.iterations > kMostIterations) {
+        *fault = Fault::tooManyRounds;
         return std::nullopt;
     }
     return keybag;

@@ -16,6 +16,20 @@ struct BackupKeybag {
         bool wrappedWithPassword() const { return (wrap & 2) != 0; }
     };
 
+    // Phones since iOS 10.2 ask for 10,000,000 rounds of the first derivation and 10,000
+    // of the second. The bag sets its own counts, so a damaged or made-up one could keep a
+    // core busy for hours on every password tried: ten times what phones use is the most
+    // that is tried.
+    static constexpr quint32 kMostPasswordIterations = 100'000'000;
+    static constexpr quint32 kMostIterations = 100'000;
+
+    enum class Fault {
+        none,
+        cutShort,      // ends inside a record, or before its first class
+        noDerivation,  // classes, but not the records the derivation needs
+        tooManyRounds, // beyond the counts above
+    };
+
     QByteArray salt;
     quint32 iterations = 0;
     QByteArray passwordSalt; // salt and rounds of the first, slower derivation
@@ -23,6 +37,6 @@ struct BackupKeybag {
     QHash<quint32, WrappedClassKey> classes;
 
     // Records of a 4-byte tag, a 4-byte big-endian length and the value. Nothing when the
-    // bytes are cut short or a record the derivation needs is missing; the reason in error.
-    static std::optional<BackupKeybag> parse(const QByteArray &bytes, QString *error);
+    // bag cannot be used; why in fault.
+    static std::optional<BackupKeybag> parse(const QByteArray &bytes, Fault *fault);
 };

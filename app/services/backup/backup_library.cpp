@@ -185,7 +185,9 @@ QString BackupLibrary::databasePath() const
     return messagesFolder() + QStringLiteral("/chat.db");
 }
 
-BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::optional<QByteArray> &password)
+BackupLibrary::Opened BackupLibrary::open(const QString &folderPath,
+                                          const std::optional<QByteArray> &password,
+                                          const std::stop_token &stop)
 {
     const QString folder = QFileInfo(folderPath).absoluteFilePath();
     if (!isBackup(folder))
@@ -203,19 +205,36 @@ BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::
     if (manifest->boolean("IsEncrypted").value_or(false)) {
         const QString unsupported =
             QStringLiteral("This backup is encrypted in a way Larkvault does not support.");
-        QString why;
-        const auto bag = BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(QByteArray()), &why);
+        const QString damagedKeybag =
+            QStringLiteral("The backup's keys in Manifest.plist are damaged or incomplete.");
+        BackupKeybag::Fault fault = BackupKeybag::Fault::none;
+        const auto bag = BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(QByteArray()), &fault);
+        if (fault == BackupKeybag::Fault::cutShort)
+            return failed(Problem::damaged, damagedKeybag);
+        if (fault == BackupKeybag::Fault::tooManyRounds)
+            return failed(
+                Problem::unsupported,
+                QStringLiteral("This backup's keybag asks for far more password rounds than iPhones use, "
+                               "as a damaged or forged backup would; Larkvault does not try a password "
+                               "on it."));
         const auto storedManifestKey = manifest->data("ManifestKey");
         if (!bag || !storedManifestKey)
             return failed(Problem::unsupported, unsupported);
         if (!password)
             return failed(Problem::needsPassword, QStringLiteral("This backup is encrypted: it needs its password."));
-        classKeys = BackupCrypto::classKeys(*bag, BackupCrypto::passwordKey(*password, *bag));
+        const QByteArray passwordKey = BackupCrypto::passwordKey(*password, *bag, stop);
+        if (stop.stop_requested())
+            return failed(Problem::stopped, QString());
+        if (passwordKey.isEmpty())
+            return failed(Problem::unsupported, unsupported);
+        classKeys = BackupCrypto::classKeys(*bag, passwordKey);
         if (!classKeys)
             return failed(Problem::wrongPassword, QStringLiteral("That password does not open this backup."));
+        // The password opened the bag's classes: a manifest key none of them opens was
+        // cut from the bag or damaged.
         const auto key = BackupCrypto::fileKey(*storedManifestKey, *classKeys);
         if (!key)
-            return failed(Problem::unsupported, unsupported);
+            return failed(Problem::damaged, damagedKeybag);
         manifestKey = *key;
     }
 
@@ -240,6 +259,8 @@ BackupLibrary::Opened BackupLibrary::open(const QString &folderPath, const std::
         return failed(Problem::damaged, damaged);
     }
 
+    if (stop.stop_requested())
+        return failed(Problem::stopped, QString());
     std::shared_ptr<BackupLibrary> library(new BackupLibrary(folder, std::move(scratch)));
     library->files_ = std::make_shared<Files>(folder, manifestCopy, classKeys, library->messagesFolder());
     const Files &files = *library->files_;

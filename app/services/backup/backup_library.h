@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class BackupScratch;
 
@@ -14,7 +15,16 @@ class BackupScratch;
 // The backup folder itself is only read. Everything written goes with the object.
 class BackupLibrary {
 public:
-    enum class Problem { none, needsPassword, wrongPassword, unsupported, damaged, noMessages, noPrivateFolder };
+    enum class Problem {
+        none,
+        needsPassword,
+        wrongPassword,
+        unsupported,
+        damaged,
+        noMessages,
+        noPrivateFolder,
+        stopped,
+    };
 
     struct Opened {
         std::shared_ptr<BackupLibrary> library;
@@ -29,8 +39,10 @@ public:
     // (false when it cannot be read, and for the older kind, which is not opened at all).
     static bool isEncrypted(const QString &folder);
 
-    // Blocking (key derivation and decryption): for a worker or the command line.
-    static Opened open(const QString &folder, const std::optional<QByteArray> &password);
+    // Blocking (key derivation and decryption): for a worker or the command line. A stop
+    // request ends it within milliseconds, as stopped, with nothing left behind.
+    static Opened open(const QString &folder, const std::optional<QByteArray> &password,
+                       const std::stop_token &stop = {});
 
     ~BackupLibrary();
     BackupLibrary(const BackupLibrary &) = delete;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,18 @@ bool makePrivate(const QString &folder)
 bool processRunning(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The folders whose owner, the process id leading their name, is one of those chosen.
+void removeFoldersOf(const std::function<bool(qint64)> &chosen)
+{
+    const QDir parent(BackupScratch::parentFolder());
+    for (const QString &name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        bool numbered = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong(&numbered);
+        if (numbered && chosen(pid))
+            QDir(parent.filePath(name)).removeRecursively();
+    }
 }
 
 } // namespace
@@ -58,13 +71,12 @@ std::unique_ptr<BackupScratch> BackupScratch::create()
 
 void BackupScratch::removeLeftovers()
 {
-    const QDir parent(parentFolder());
-    for (const QString &name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        bool numbered = false;
-        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong(&numbered);
-        if (numbered && !processRunning(pid))
-            QDir(parent.filePath(name)).removeRecursively();
-    }
+    removeFoldersOf([](qint64 pid) { return !processRunning(pid); });
+}
+
+void BackupScratch::removeOwn()
+{
+    removeFoldersOf([own = qint64(::getpid())](qint64 pid) { return pid == own; });
 }
 
 BackupScratch::~BackupScratch()

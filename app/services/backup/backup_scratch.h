@@ -13,6 +13,8 @@ public:
     // Nothing when the folder cannot be made private.
     static std::unique_ptr<BackupScratch> create();
     static void removeLeftovers();
+    // This process's folders, at once: it is ending on a signal. Any thread.
+    static void removeOwn();
     // Where every process's folders live (tests look there).
     static QString parentFolder();
 

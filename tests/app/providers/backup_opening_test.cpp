@@ -1,9 +1,14 @@
 #include "providers/backup_opening.h"
 
+#include "services/backup/backup_keybag.h"
+#include "services/backup/backup_scratch.h"
+
 #include "app/services/backup/backup_fixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,31 @@ TEST(BackupOpeningTest, AnOlderBackupIsRefusedWithoutAskingItsPassword)
     ASSERT_TRUE(failed.count() == 1 || failed.wait(10000));
     EXPECT_TRUE(failed.first().first().toString().startsWith("This backup was made by iOS 9 or earlier"));
     EXPECT_EQ(opening.passwordFor(), QString());
+}
+
+// Cancel in the password dialog, or quitting, stops the opening's key derivation: a
+// keybag asking for the most rounds still tried would keep a core busy for minutes.
+TEST(BackupOpeningTest, CancelStopsTheKeyDerivation)
+{
+    QTemporaryDir folder;
+    const QString backup = folder.filePath("00008030-slow");
+    BackupFixture::writeOneMessageBackup(
+        backup, chatdb::BackupPassword{.password = "pw", .slowRounds = 20, .rounds = 10},
+        {.name = "Slow iPhone", .date = QDateTime::currentDateTimeUtc()});
+    ASSERT_TRUE(BackupFixture::rewriteKeybag(backup, [](const QByteArray &bag) {
+        return BackupFixture::withCount(bag, "DPIC", BackupKeybag::kMostPasswordIterations);
+    }));
+
+    BackupOpening opening;
+    ASSERT_TRUE(opening.begin(backup));
+    ASSERT_EQ(opening.passwordFor(), "Slow iPhone");
+    opening.submitPassword("pw");
+    EXPECT_TRUE(opening.busy());
+    QThread::msleep(100);
+    opening.cancel();
+    EXPECT_FALSE(opening.busy());
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(3000)) << "the derivation went on";
+    EXPECT_TRUE(BackupFixture::ownScratchFolders(BackupScratch::parentFolder()).isEmpty());
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "services/backup/backup_crypto.h"
 #include "services/backup/backup_keybag.h"
 
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -87,9 +92,9 @@ TEST(BackupCryptoTest, KeyWrapAndPasswordKeyMatchPublishedValues)
 
 TEST(BackupCryptoTest, TheRightPasswordOpensEachClassAndAWrongOneNone)
 {
-    QString error;
-    const std::optional<BackupKeybag> keybag = BackupKeybag::parse(keybagFor("hunter2"), &error);
-    ASSERT_TRUE(keybag) << error.toStdString();
+    BackupKeybag::Fault fault = BackupKeybag::Fault::none;
+    const std::optional<BackupKeybag> keybag = BackupKeybag::parse(keybagFor("hunter2"), &fault);
+    ASSERT_TRUE(keybag) << int(fault);
     EXPECT_EQ(keybag->iterations, 2u);
     EXPECT_EQ(keybag->passwordIterations, 3u);
     EXPECT_EQ(keybag->salt, "salt-twenty-bytes!!!");
@@ -115,26 +120,68 @@ TEST(BackupCryptoTest, TheRightPasswordOpensEachClassAndAWrongOneNone)
     EXPECT_FALSE(BackupCrypto::decrypt(*key, encrypted.left(encrypted.size() - 1), true));
 }
 
+// A bag's header with the given round counts, and one class.
+QByteArray keybagCounting(quint32 passwordIterations, quint32 iterations)
+{
+    return record("UUID", QByteArray(16, 'u')) + record("SALT", "s") + record("ITER", number(iterations)) +
+           record("DPIC", number(passwordIterations)) + record("DPSL", "d") +
+           record("UUID", QByteArray(16, 'a')) + record("CLAS", number(1)) + record("WRAP", number(3)) +
+           record("WPKY", QByteArray(40, 'w'));
+}
+
 TEST(BackupCryptoTest, BrokenKeybagsAreRefusedWithAReason)
 {
+    using Fault = BackupKeybag::Fault;
     const QByteArray whole = keybagFor("pw");
+    const QByteArray header = whole.left(whole.indexOf("UUID", whole.indexOf("DPSL")));
     struct Case {
         const char *name;
         QByteArray bytes;
+        Fault fault;
     };
     const Case cases[] = {
-        {"cut inside a record header", whole.left(whole.size() - 3 - 40 - 8)},
-        {"cut inside a value", whole.left(whole.size() - 5)},
-        {"no password salt", record("UUID", QByteArray(16, 'u')) + record("SALT", "s") + record("ITER", number(1)) +
-                                 record("DPIC", number(1))},
-        {"no classes", record("UUID", QByteArray(16, 'u')) + record("SALT", "s") + record("ITER", number(1)) +
-                           record("DPIC", number(1)) + record("DPSL", "d")},
-        {"a length past the end", QByteArray("SALT") + number(0xffffffffu)},
+        {"cut inside a record header", whole.left(whole.size() - 3 - 40 - 8), Fault::cutShort},
+        {"cut inside a value", whole.left(whole.size() - 5), Fault::cutShort},
+        {"cut after the header", header, Fault::cutShort},
+        {"cut inside the header, at a record's end", header.left(header.indexOf("DPIC")), Fault::cutShort},
+        {"a length past the end", QByteArray("SALT") + number(0xffffffffu), Fault::cutShort},
+        {"no password salt", QByteArray(keybagCounting(1, 1)).replace("DPSL", "XXXX"), Fault::noDerivation},
+        {"password rounds beyond any phone's", keybagCounting(0x7fffffff, 10'000), Fault::tooManyRounds},
+        {"rounds beyond any phone's", keybagCounting(10'000'000, 0x7fffffff), Fault::tooManyRounds},
+        {"one password round too many", keybagCounting(BackupKeybag::kMostPasswordIterations + 1, 10'000),
+         Fault::tooManyRounds},
+        {"one round too many", keybagCounting(10'000'000, BackupKeybag::kMostIterations + 1),
+         Fault::tooManyRounds},
     };
     for (const Case &sample : cases) {
         SCOPED_TRACE(sample.name);
-        QString error;
-        EXPECT_FALSE(BackupKeybag::parse(sample.bytes, &error));
-        EXPECT_FALSE(error.isEmpty());
+        Fault fault = Fault::none;
+        EXPECT_FALSE(BackupKeybag::parse(sample.bytes, &fault));
+        EXPECT_EQ(fault, sample.fault);
     }
+    Fault fault = Fault::none;
+    EXPECT_TRUE(BackupKeybag::parse(
+        keybagCounting(BackupKeybag::kMostPasswordIterations, BackupKeybag::kMostIterations), &fault))
+        << "the most rounds a bag may ask for are tried";
+}
+
+// Stopped, the derivation ends at once instead of running its rounds, and gives no key.
+TEST(BackupCryptoTest, KeyDerivationStopsWhenAsked)
+{
+    BackupKeybag endless;
+    endless.passwordSalt = "dpsl";
+    endless.passwordIterations = 0x7fffffff;
+    endless.salt = "salt";
+    endless.iterations = 0x7fffffff;
+    std::stop_source stop;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop.request_stop();
+    });
+    const QByteArray key = BackupCrypto::passwordKey("pw", endless, stop.get_token());
+    stopper.join();
+    EXPECT_TRUE(key.isEmpty());
+    EXPECT_LT(timer.elapsed(), 5000) << "whole, these rounds take many minutes";
 }

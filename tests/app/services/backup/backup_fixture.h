@@ -1,6 +1,8 @@
 #pragma once
 
 #include "chatdb/backup_writer.h"
+#include "chatdb/plist_builder.h"
+#include "services/backup/backup_plist.h"
 #include "support/chat_db_fixture.h"
 
 #include <QCoreApplication>
@@ -10,8 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtEndian>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 // Helpers for tests that must show a backup folder is only ever read.
 namespace BackupFixture {
@@ -87,6 +92,26 @@ inline void writeOneMessageBackup(const QString &folder, const std::optional<cha
     chatdb::BackupWriter backup(folder, password, device);
     backup.addFile("HomeDomain", "Library/SMS/sms.db", library.databasePath());
     backup.finish();
+}
+
+// Manifest.plist again, with its keybag changed by change.
+inline bool rewriteKeybag(const QString &folder, const std::function<QByteArray(const QByteArray &)> &change)
+{
+    const auto manifest = BackupPlist::read(folder + "/Manifest.plist");
+    QFile file(folder + "/Manifest.plist");
+    return manifest && file.open(QIODevice::WriteOnly) &&
+           file.write(chatdb::binaryPlist({{"IsEncrypted", true},
+                                           {"BackupKeyBag", change(*manifest->data("BackupKeyBag"))},
+                                           {"ManifestKey", *manifest->data("ManifestKey")}})) > 0;
+}
+
+// The keybag with the 4-byte value of its first record tagged tag set to count.
+inline QByteArray withCount(QByteArray bag, const char *tag, quint32 count)
+{
+    const qsizetype at = bag.indexOf(tag);
+    if (at >= 0)
+        qToBigEndian(count, bag.data() + at + 8);
+    return bag;
 }
 
 } // namespace BackupFixture

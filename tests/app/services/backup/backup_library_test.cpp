@@ -1,3 +1,4 @@
+#include "services/backup/backup_keybag.h"
 #include "services/backup/backup_library.h"
 #include "services/backup/backup_plist.h"
 #include "services/backup/backup_scratch.h"
@@ -7,16 +8,21 @@
 #include "app/services/backup/backup_fixture.h"
 #include "app/services/library_test_support.h"
 #include "chatdb/backup_writer.h"
-#include "chatdb/plist_builder.h"
 #include "support/chat_db_fixture.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -142,14 +148,25 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
     const auto olderKind = &BackupFixture::makeOlderKind;
     const char *olderKindMessage = "This backup was made by iOS 9 or earlier (it has Manifest.mbdb, not "
                                    "Manifest.db); Larkvault reads backups made by iOS 10 or later.";
-    const auto replaceKeybag = [](const QString &folder) {
-        const auto manifest = BackupPlist::read(folder + "/Manifest.plist");
-        QFile file(folder + "/Manifest.plist");
-        return manifest && file.open(QIODevice::WriteOnly) &&
-               file.write(chatdb::binaryPlist({{"IsEncrypted", true},
-                                               {"BackupKeyBag", QByteArray("VERS\0\0\0\4\0\0\0\5", 12)},
-                                               {"ManifestKey", *manifest->data("ManifestKey")}})) > 0;
+    // Its classes, but no record saying how the password makes the key that wraps them.
+    const auto unknownDerivation = [](const QString &folder) {
+        return BackupFixture::rewriteKeybag(folder,
+                                            [](QByteArray bag) { return bag.replace("DPSL", "XXXX"); });
     };
+    const auto askForRounds = [](const char *tag, quint32 rounds) {
+        return [tag, rounds](const QString &folder) {
+            return BackupFixture::rewriteKeybag(
+                folder, [&](const QByteArray &bag) { return BackupFixture::withCount(bag, tag, rounds); });
+        };
+    };
+    const auto cutKeybag = [](const QString &folder) {
+        return BackupFixture::rewriteKeybag(folder,
+                                            [](const QByteArray &bag) { return bag.left(bag.size() / 2); });
+    };
+    const char *manyRoundsMessage =
+        "This backup's keybag asks for far more password rounds than iPhones use, as a "
+        "damaged or forged backup would; Larkvault does not try a password on it.";
+    const char *damagedKeysMessage = "The backup's keys in Manifest.plist are damaged or incomplete.";
     const struct Case {
         const char *name;
         QString original;
@@ -158,12 +175,27 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
         BackupLibrary::Problem problem;
         const char *message;
     } cases[] = {
-        {"wrong password", encrypted, {}, QByteArray("correct horse "), BackupLibrary::Problem::wrongPassword,
+        {"wrong password",
+         encrypted,
+         {},
+         QByteArray("correct horse "),
+         BackupLibrary::Problem::wrongPassword,
          "That password does not open this backup."},
-        {"no password", encrypted, {}, std::nullopt, BackupLibrary::Problem::needsPassword,
+        {"no password",
+         encrypted,
+         {},
+         std::nullopt,
+         BackupLibrary::Problem::needsPassword,
          "This backup is encrypted: it needs its password."},
-        {"unknown keybag", encrypted, replaceKeybag, kPassword, BackupLibrary::Problem::unsupported,
+        {"keybag with an unknown derivation", encrypted, unknownDerivation, kPassword,
+         BackupLibrary::Problem::unsupported,
          "This backup is encrypted in a way Larkvault does not support."},
+        {"keybag asking for endless password rounds", encrypted, askForRounds("DPIC", 0x7fffffff), kPassword,
+         BackupLibrary::Problem::unsupported, manyRoundsMessage},
+        {"keybag asking for endless rounds", encrypted, askForRounds("ITER", 0x7fffffff), std::nullopt,
+         BackupLibrary::Problem::unsupported, manyRoundsMessage},
+        {"keybag cut short", encrypted, cutKeybag, kPassword, BackupLibrary::Problem::damaged,
+         damagedKeysMessage},
         {"encrypted manifest cut mid-block", encrypted, cut(-5), kPassword, BackupLibrary::Problem::damaged,
          "The backup's file list (Manifest.db) is damaged or incomplete."},
         {"encrypted manifest cut to a page", encrypted, cut(4096), kPassword, BackupLibrary::Problem::damaged,
@@ -171,14 +203,15 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
         {"plain manifest cut to a page", plain, cut(4096), std::nullopt, BackupLibrary::Problem::damaged,
          "The backup's file list (Manifest.db) is damaged or incomplete."},
         {"sms.db missing", plain, [&](const QString &folder) { return QFile::remove(folder + smsFile); },
-         std::nullopt, BackupLibrary::Problem::noMessages, "This backup holds no messages (its sms.db is missing)."},
+         std::nullopt, BackupLibrary::Problem::noMessages,
+         "This backup holds no messages (its sms.db is missing)."},
         {"encrypted sms.db missing", encrypted,
          [&](const QString &folder) { return QFile::remove(folder + smsFile); }, kPassword,
          BackupLibrary::Problem::noMessages, "This backup holds no messages (its sms.db is missing)."},
         {"made before iOS 10", plain, olderKind, std::nullopt, BackupLibrary::Problem::unsupported,
          olderKindMessage},
-        {"encrypted, made before iOS 10", encrypted, olderKind, kPassword, BackupLibrary::Problem::unsupported,
-         olderKindMessage},
+        {"encrypted, made before iOS 10", encrypted, olderKind, kPassword,
+         BackupLibrary::Problem::unsupported, olderKindMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +235,53 @@ TEST(BackupLibraryTest, ProblemsAreNamedAndTheBackupIsOnlyRead)
     const BackupLibrary::Opened opened = BackupLibrary::open(encrypted, kPassword);
     ASSERT_TRUE(opened.library) << opened.message.toStdString();
     EXPECT_EQ(DatabaseService(opened.library->databasePath()).openProblem(), QString());
+}
+
+// The right password with a keybag cut at any length: either the bag still holds every
+// key the backup needs and it opens, or it is called damaged; never a wrong password.
+TEST(BackupLibraryTest, AKeybagCutAnywhereIsDamagedNotAWrongPassword)
+{
+    QTemporaryDir work;
+    const QString original = work.filePath("original");
+    BackupFixture::writeOneMessageBackup(original, password());
+    const QByteArray bag = *BackupPlist::read(original + "/Manifest.plist")->data("BackupKeyBag");
+    const QString copy = work.filePath("copy");
+    ASSERT_TRUE(BackupFixture::copyTree(original, copy));
+    for (qsizetype keep = 0; keep < bag.size(); ++keep) {
+        SCOPED_TRACE(keep);
+        ASSERT_TRUE(BackupFixture::rewriteKeybag(copy, [&](const QByteArray &) { return bag.left(keep); }));
+        const BackupLibrary::Opened result = BackupLibrary::open(copy, kPassword);
+        if (result.library)
+            continue;
+        EXPECT_EQ(result.problem, BackupLibrary::Problem::damaged);
+        EXPECT_EQ(result.message, "The backup's keys in Manifest.plist are damaged or incomplete.");
+    }
+    EXPECT_TRUE(BackupFixture::ownScratchFolders(BackupScratch::parentFolder()).isEmpty());
+}
+
+// A keybag asking for the most rounds still tried (minutes of work): a stop request ends
+// the opening within moments, as stopped.
+TEST(BackupLibraryTest, AStopEndsTheKeyDerivationAtOnce)
+{
+    QTemporaryDir work;
+    const QString backup = work.filePath("backup");
+    BackupFixture::writeOneMessageBackup(backup, password());
+    ASSERT_TRUE(BackupFixture::rewriteKeybag(backup, [](const QByteArray &bag) {
+        return BackupFixture::withCount(bag, "DPIC", BackupKeybag::kMostPasswordIterations);
+    }));
+    std::stop_source stop;
+    std::thread stopper([&] {
+        QThread::msleep(100);
+        stop.request_stop();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const BackupLibrary::Opened opened = BackupLibrary::open(backup, kPassword, stop.get_token());
+    stopper.join();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(opened.library);
+    EXPECT_EQ(opened.problem, BackupLibrary::Problem::stopped);
+    EXPECT_TRUE(BackupFixture::ownScratchFolders(BackupScratch::parentFolder()).isEmpty());
 }
 
 TEST(BackupScratchTest, IsPrivateAndGoesWithItsOwnerOrAtTheNextStart)

@@ -110,9 +110,9 @@ TEST_F(GeneratedBackup, EncryptedFilesFollowTheKeybagChain)
     const auto manifest = BackupPlist::read(root + "/Manifest.plist");
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->boolean("IsEncrypted"), true);
-    QString error;
-    const auto keybag = BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(""), &error);
-    ASSERT_TRUE(keybag) << error.toStdString();
+    BackupKeybag::Fault fault = BackupKeybag::Fault::none;
+    const auto keybag = BackupKeybag::parse(manifest->data("BackupKeyBag").value_or(""), &fault);
+    ASSERT_TRUE(keybag) << int(fault);
     EXPECT_EQ(keybag->iterations, 20u);
     EXPECT_EQ(keybag->passwordIterations, 30u);
     const auto classKeys = BackupCrypto::classKeys(*keybag, BackupCrypto::passwordKey("pw", *keybag));
