@@ -113,9 +113,12 @@ void officeSeeds(const QTemporaryDir &scratch)
     }
     const ZipArchive document(contentsOf(docx));
     const ZipArchive workbook(contentsOf(xlsx));
-    seed("xml_event_reader", "document.xml", document.entry(QStringLiteral("word/document.xml")).value());
-    seed("xml_event_reader", "sharedStrings.xml", workbook.entry(QStringLiteral("xl/sharedStrings.xml")).value());
-    seed("xml_event_reader", "sheet1.xml", workbook.entry(QStringLiteral("xl/worksheets/sheet1.xml")).value());
+    // The office target packs XML that is not an archive into one itself.
+    for (const char *target : {"office_document", "xml_event_reader"}) {
+        seed(target, "document.xml", document.entry(QStringLiteral("word/document.xml")).value());
+        seed(target, "sharedStrings.xml", workbook.entry(QStringLiteral("xl/sharedStrings.xml")).value());
+        seed(target, "sheet1.xml", workbook.entry(QStringLiteral("xl/worksheets/sheet1.xml")).value());
+    }
     seed("xml_event_reader", "markup.xml",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY e \"x\">]><!-- c --><a:d x=\"&amp;&#x41;\"><b>&lt;&#233;"
          "</b><![CDATA[<raw>]]><?pi x?>  <e/>\r\n</a:d>");
