@@ -179,6 +179,10 @@ void handWrittenSeeds()
     seed("vcard", "four-nested", "BEGIN:VCARD\nVERSION:4.0\nFN:Dr. Who\nTEL;VALUE=uri:tel:+44-1\n"
                                  "TEL;TYPE=\"voice:cell\":+1 555\nAGENT:BEGIN:VCARD\nBEGIN:VCARD\nN:In;I\nEND:VCARD\nEND:VCARD\n");
 
+    seed("attributed_body_round_trip", "short", "See you at 7?");
+    seed("attributed_body_round_trip", "class-names", "NSDictionary 🎉 café and NSAttributed words\nsecond line");
+    seed("attributed_body_round_trip", "long", QByteArray(9000, 'x'));
+
     // The cursor byte, the separators byte, the old text, "\n", the new text.
     seed("date_field", "typing-digit", raw("\x04\x01" "05/0\n05/03"));
     seed("date_field", "backspace-slash", raw("\x02\x00" "05/03/2024\n0503/2024"));
