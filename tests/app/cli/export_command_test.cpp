@@ -6,6 +6,7 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
+#include "support/full_file_system.h"
 #include "support/qt_print.h"
 
 #include <QDir>
@@ -84,6 +85,12 @@ protected:
         DiagnosticsLog::reset();
         DiagnosticsLog::setLogDirectory(std::nullopt);
         ASSERT_TRUE(library.isValid());
+        addConversations();
+        library.close();
+    }
+
+    virtual void addConversations()
+    {
         const qint64 alice = library.addHandle("+15555550100");
         const qint64 bob = library.addHandle("bob@example.com");
         const qint64 direct = library.addChat("+15555550100", {alice});
@@ -100,7 +107,6 @@ protected:
         library.addMessage(MessageSpec().text("second").fromMe().at(at(5, 9)).inChat(direct));
         library.addMessage(MessageSpec().text("third").from(alice).at(at(6, 9)).inChat(direct));
         library.addMessage(MessageSpec().text("hello group").from(bob).at(at(5, 10)).inChat(group));
-        library.close();
     }
     void TearDown() override
     {
@@ -305,6 +311,86 @@ TEST_F(ExportCommandTest, WritesTheSameBytesAsTheWindow)
             EXPECT_EQ(bytesOf(byWindow), expected) << c.key << " " << extension.toStdString();
         }
     }
+}
+
+// One conversation whose documents are some hundred KiB in every format.
+class FullDiskExportTest : public ExportCommandTest {
+protected:
+    static constexpr qint64 kPage = 4096;
+    static constexpr const char *kKey = "+15555550123";
+
+    void addConversations() override
+    {
+        const qint64 carol = library.addHandle(kKey);
+        const qint64 chat = library.addChat(kKey, {carol});
+        const QDateTime first(QDate(2024, 3, 4), QTime(9, 0));
+        library.database().exec("BEGIN");
+        for (int i = 0; i < 700; ++i) {
+            const QString text = QStringLiteral("Message %1 of a long day: the tide came in at %2, the boat left "
+                                                "at %3 and came back with %4 crates of fish.")
+                                     .arg(i)
+                                     .arg(i * 7 % 24)
+                                     .arg(i * 13 % 60)
+                                     .arg(i * 31 % 97);
+            MessageSpec message = MessageSpec().text(text).at(first.addSecs(i * 300)).inChat(chat);
+            library.addMessage(i % 3 == 0 ? message.fromMe() : message.from(carol));
+        }
+        library.database().exec("COMMIT");
+    }
+
+    QStringList request(ExportFormat format, const QString &file) const
+    {
+        return {"--db", library.databasePath(), "--conversation", kKey, "--format", ExportFormats::name(format),
+                "--out", file};
+    }
+};
+
+// With the disk full at a quarter, half and three quarters of the document, whichever
+// write meets it: no file is left, the failure carries the system's reason, and
+// nothing says written or saved; the window's run fails the same way, logs no
+// finished export and remembers nothing.
+TEST_F(FullDiskExportTest, NothingCutShortIsKeptOrReportedAsWritten)
+{
+    FullFileSystem disk(8 << 20);
+    if (!disk.whyNot().isEmpty())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString full = QStringLiteral("could not write the file: No space left on device");
+    for (const ExportFormat format : {ExportFormat::txt, ExportFormat::csv, ExportFormat::html, ExportFormat::pdf}) {
+        const QString extension = ExportFormats::name(format);
+        const QString whole = out.filePath(QStringLiteral("whole.") + extension);
+        ASSERT_EQ(run(request(format, whole)), 0);
+        const qint64 size = QFileInfo(whole).size();
+        ASSERT_GT(size, 8 * kPage) << extension.toStdString();
+        const QString target = disk.filePath(QStringLiteral("cut.") + extension);
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const qint64 free = size * quarter / 4 / kPage * kPage;
+            const std::string context = extension.toStdString() + " with " + std::to_string(free) + " bytes free";
+            ASSERT_TRUE(disk.leaveFree(free)) << context;
+            testing::internal::CaptureStderr();
+            const int status = run(request(format, target));
+            const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+            EXPECT_EQ(status, 1) << context;
+            EXPECT_TRUE(said.contains(QStringLiteral("failed: ") + full)) << context << "\n" << said.toStdString();
+            EXPECT_FALSE(said.contains("written")) << context << "\n" << said.toStdString();
+            EXPECT_FALSE(said.contains("saved")) << context << "\n" << said.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target)) << context;
+
+            ASSERT_TRUE(disk.leaveFree(free)) << context;
+            DiagnosticsLog::reset();
+            DiagnosticsLog::setLogDirectory(std::nullopt);
+            Window window(library, target);
+            const ExportResult result = window.exported(kKey, std::nullopt, std::nullopt, true, format);
+            EXPECT_EQ(result.status, ExportResult::Status::failed) << context << " (window)";
+            EXPECT_EQ(result.error, full) << context << " (window)";
+            EXPECT_FALSE(QFileInfo::exists(target)) << context << " (window)";
+            EXPECT_EQ(loggedEvents(), (QStringList{"export.started", "export.loaded", "export.failed"}))
+                << context << " (window)";
+        }
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".filler"})
+            << "no temporary file left";
+    }
+    for (const QString &remembered : ExportLocation::recentExports())
+        EXPECT_FALSE(remembered.startsWith(disk.path())) << remembered.toStdString();
 }
 
 } // namespace
