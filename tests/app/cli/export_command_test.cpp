@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(ExportCommandOptionsTest, ParsesCompleteRequestsAndNamesWhatIsMissing)
@@ -310,6 +313,30 @@ TEST_F(ExportCommandTest, WritesTheSameBytesAsTheWindow)
             EXPECT_FALSE(expected.isEmpty());
             EXPECT_EQ(bytesOf(byWindow), expected) << c.key << " " << extension.toStdString();
         }
+    }
+}
+
+// Standard output on a full disk: the command fails with the system's reason and
+// never says the messages were written.
+TEST_F(ExportCommandTest, AFullStandardOutputFailsWithTheSystemsReason)
+{
+    for (const char *format : {"txt", "csv"}) {
+        std::fflush(stdout);
+        const int kept = ::dup(STDOUT_FILENO);
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        ::dup2(full, STDOUT_FILENO);
+        ::close(full);
+        testing::internal::CaptureStderr();
+        const int status =
+            run({"--db", library.databasePath(), "--conversation", "+15555550100", "--format", format, "--out", "-"});
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        ::dup2(kept, STDOUT_FILENO);
+        ::close(kept);
+        EXPECT_EQ(status, 1) << format;
+        EXPECT_TRUE(said.contains("Alice Example: failed: could not write to standard output: No space left on device"))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("written")) << said.toStdString();
     }
 }
 
