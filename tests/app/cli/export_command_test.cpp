@@ -7,6 +7,7 @@
 #include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
 #include "support/full_file_system.h"
+#include "support/noisy_picture.h"
 #include "support/qt_print.h"
 
 #include <QDir>
@@ -340,7 +341,8 @@ TEST_F(ExportCommandTest, AFullStandardOutputFailsWithTheSystemsReason)
     }
 }
 
-// One conversation whose documents are some hundred KiB in every format.
+// One conversation whose documents are some hundred KiB in every format, with a few
+// pictures that the HTML and the PDF write in large pieces.
 class FullDiskExportTest : public ExportCommandTest {
 protected:
     static constexpr qint64 kPage = 4096;
@@ -351,6 +353,7 @@ protected:
         const qint64 carol = library.addHandle(kKey);
         const qint64 chat = library.addChat(kKey, {carol});
         const QDateTime first(QDate(2024, 3, 4), QTime(9, 0));
+        const QByteArray picture = noisyJpeg(400, 300);
         library.database().exec("BEGIN");
         for (int i = 0; i < 700; ++i) {
             const QString text = QStringLiteral("Message %1 of a long day: the tide came in at %2, the boat left "
@@ -360,7 +363,11 @@ protected:
                                      .arg(i * 13 % 60)
                                      .arg(i * 31 % 97);
             MessageSpec message = MessageSpec().text(text).at(first.addSecs(i * 300)).inChat(chat);
-            library.addMessage(i % 3 == 0 ? message.fromMe() : message.from(carol));
+            const qint64 row = library.addMessage(i % 3 == 0 ? message.fromMe() : message.from(carol));
+            if (i % 100 == 0)
+                library.addAttachment(row, {.fileName = QStringLiteral("noise%1.jpg").arg(i),
+                                            .mimeType = "image/jpeg",
+                                            .contents = picture});
         }
         library.database().exec("COMMIT");
     }

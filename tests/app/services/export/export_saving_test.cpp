@@ -7,6 +7,7 @@
 #include "services/platform/emoji_images.h"
 #include "services/platform/image_utils.h"
 #include "support/event_loop.h"
+#include "support/noisy_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,11 +181,12 @@ TEST_F(ExportSavingTest, AWriteCutShortLeavesNoFileAndSaysWhy)
 
 // A write that reaches the limit is cut short before the next one fails. Wherever the
 // limit falls in the document, in a small buffered write or in a large one written
-// straight through (a PDF's fonts and pages), nothing is left and the reason is named.
+// straight through (a PDF's pictures), nothing is left and the reason is named.
 TEST_F(ExportSavingTest, ALimitAnywhereInTheDocumentLeavesNoFileAndSaysWhy)
 {
+    ASSERT_TRUE(noisyPicture(500, 400).save(picture, "PNG"));
     const QList<Message> once = request.messages;
-    for (int round = 1; round < 40; ++round) {
+    for (int round = 1; round < 4; ++round) {
         for (Message message : once) {
             message.rowid += 100 * round;
             request.messages.append(message);
