@@ -8,6 +8,7 @@
 #include "services/export/export_formatting.h"
 #include "services/export/export_job.h"
 #include "services/export/export_location.h"
+#include "services/export/export_saving.h"
 #include "services/index/attachment_index_service.h"
 #include "services/library/contact_lookup_service.h"
 #include "services/library/database_service.h"
@@ -71,8 +72,13 @@ public:
             end_ = QDateTime(*options.to, QTime(0, 0));
     }
 
-    // False when the document could not be written; an empty range is skipped.
-    bool exportConversation(const Conversation &conversation, const QString &file) const
+    // Sends a written file on; the failure text when it could not be.
+    using Delivery = std::function<std::optional<QString>(const QString &path)>;
+
+    // False when the document could not be written or delivered; an empty range is
+    // skipped.
+    bool exportConversation(const Conversation &conversation, const QString &file,
+                            const Delivery &deliver = {}) const
     {
         const QString name = displayName(conversation);
         const ProgressLine progress(name);
@@ -96,6 +102,10 @@ public:
             }));
         switch (result.status) {
         case ExportResult::Status::saved:
+            if (const std::optional<QString> failure = deliver ? deliver(result.path) : std::nullopt) {
+                progress.finish(QStringLiteral("failed: ") + *failure);
+                return false;
+            }
             progress.finish(QStringLiteral("%1 messages written to %2")
                                 .arg(result.messages)
                                 .arg(options_.toStandardOutput() ? QStringLiteral("standard output") : result.path));
@@ -170,19 +180,36 @@ private:
     std::optional<QDateTime> end_;
 };
 
+// The written file copied to standard output; the failure text, with the system's
+// reason, when it could not all be written.
+std::optional<QString> copiedToStandardOutput(const QString &path)
+{
+    const char *step = "could not write to standard output";
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        return ExportSaving::describe("could not read the written file", written.errorString());
+    QFile out;
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return ExportSaving::describe(step, out.errorString());
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = written.read(piece.data(), piece.size())) > 0) {
+        if (!ExportSaving::writeAll(out, QByteArrayView(piece.constData(), got)))
+            return ExportSaving::describe(step, out.errorString());
+    }
+    if (got < 0)
+        return ExportSaving::describe("could not read the written file", written.errorString());
+    return std::nullopt;
+}
+
 // The writers and the digest work on a file: the document is written into a
 // temporary folder and copied out.
 bool exportToStandardOutput(const Exporter &exporter, const Conversation &conversation)
 {
     const QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("export"));
-    if (!folder.isValid() || !exporter.exportConversation(conversation, file))
-        return false;
-    QFile written(file);
-    QFile out;
-    if (!written.open(QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
-        return false;
-    return out.write(written.readAll()) == written.size() && out.flush();
+    return folder.isValid() &&
+           exporter.exportConversation(conversation, folder.filePath(QStringLiteral("export")),
+                                       copiedToStandardOutput);
 }
 
 } // namespace

@@ -13,30 +13,20 @@ namespace {
 // Thrown by the file's sink to stop building once a write has failed.
 struct WriteFailed {};
 
-// Why the file could not be written in full; nothing is left of it. A write cut short
-// gives no reason, so what is left is tried once more to meet the system's own.
-QString abandoned(QSaveFile &file)
-{
-    file.flush();
-    const QString failure = ExportSaving::writeFailure(file);
-    file.cancelWriting();
-    return failure;
-}
-
 ExportResult writeStreamed(const QString &path, const ExportSaving::Writer &write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ExportResult::failed(ExportSaving::writeFailure(file), ExportSaving::kWriteFailure);
     DocumentOutput output([&file](QByteArrayView utf8) {
-        if (file.write(utf8.data(), utf8.size()) != utf8.size())
+        if (!ExportSaving::writeAll(file, utf8))
             throw WriteFailed{};
     });
     try {
         write(output);
         output.finish();
     } catch (const WriteFailed &) {
-        return ExportResult::failed(abandoned(file), ExportSaving::kWriteFailure);
+        return ExportResult::failed(ExportSaving::abandon(file), ExportSaving::kWriteFailure);
     } catch (const std::exception &error) {
         return ExportResult::failed(
             ExportSaving::describe("could not build the document", QString::fromLocal8Bit(error.what())),
@@ -104,15 +94,36 @@ QString ExportSaving::writeFailure(const QFileDevice &file)
     return describe("could not write the file", QString::fromLatin1(kind));
 }
 
+bool ExportSaving::writeAll(QFileDevice &file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
 std::optional<QString> ExportSaving::commit(QSaveFile &file)
 {
     // QSaveFile::commit() does not notice that its last buffered write failed (a full
     // disk): it would put a cut-off document in place.
     if (!file.flush() || file.error() != QFileDevice::NoError)
-        return abandoned(file);
+        return abandon(file);
     if (!file.commit())
         return writeFailure(file);
     return std::nullopt;
+}
+
+QString ExportSaving::abandon(QSaveFile &file)
+{
+    // A buffer written out only in part gives no reason, so what is left is tried once
+    // more to meet the system's own.
+    file.flush();
+    const QString failure = writeFailure(file);
+    file.cancelWriting();
+    return failure;
 }
 
 QString ExportSaving::describe(const char *step, const QString &reason)

@@ -35,9 +35,17 @@ public:
     // and file names hold contacts' names.
     static QString writeFailure(const QFileDevice &file);
 
+    // Writes all of bytes; false when a write failed, with the reason in the file's
+    // error. A write the disk filled during is cut short without a reason: the rest is
+    // written again, which then fails with the system's own.
+    static bool writeAll(QFileDevice &file, QByteArrayView bytes);
+
     // Writes out what the file still holds and puts it in place; the failure text when
     // any of it could not be written, and then no file is left.
     static std::optional<QString> commit(QSaveFile &file);
+    // Gives up a file that could not be written in full: the failure text, and no file
+    // is left.
+    static QString abandon(QSaveFile &file);
 
     // What a failed step reports: the step, a colon, the reason.
     static QString describe(const char *step, const QString &reason);

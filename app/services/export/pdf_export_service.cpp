@@ -1,6 +1,7 @@
 #include "services/export/pdf_export_service.h"
 
 #include "services/diagnostics/diagnostics_log.h"
+#include "services/export/complete_write_device.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
 #include "services/export/pdf_emoji.h"
@@ -109,6 +110,12 @@ void addMessage(PdfFlowDocument &document, const PdfStyles &styles, const Messag
     }
 }
 
+ExportResult saveFailed(const QString &failure)
+{
+    qWarning().noquote() << "PDF SAVE FAILED: " + failure;
+    return ExportResult::failed(failure, ExportSaving::kWriteFailure);
+}
+
 ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &texts,
                            const EmojiImageMap &emoji, const QString &fontFamily,
                            const ExportProgress &progress, const QString &path)
@@ -116,7 +123,8 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ExportResult::failed(ExportSaving::writeFailure(file), ExportSaving::kWriteFailure);
-    QPdfWriter writer(&file);
+    CompleteWriteDevice output(file);
+    QPdfWriter writer(&output);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     // One device unit is one point.
@@ -136,15 +144,15 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
     qDebug().noquote() << "PDF: " + QString::number(document.blockCount()) + " widgets to render";
 
     QString error;
-    if (!document.paint(&error)) {
-        qWarning().noquote() << "PDF SAVE FAILED: " + error;
-        return ExportResult::failed(ExportSaving::describe("could not write the PDF", error), ExportSaving::kWriteFailure);
-    }
+    const bool painted = document.paint(&error);
+    // A write cut short stops the writer without a word; painting may still succeed.
+    if (output.failed())
+        return saveFailed(ExportSaving::abandon(file));
+    if (!painted)
+        return saveFailed(ExportSaving::describe("could not write the PDF", error));
     // Painting has ended: everything the writer produced is in the file or has failed.
-    if (const std::optional<QString> failure = ExportSaving::commit(file)) {
-        qWarning().noquote() << "PDF SAVE FAILED: " + *failure;
-        return ExportResult::failed(*failure, ExportSaving::kWriteFailure);
-    }
+    if (const std::optional<QString> failure = ExportSaving::commit(file))
+        return saveFailed(*failure);
     qDebug().noquote() << "PDF: saved " + QString::number(QFileInfo(path).size()) + " bytes";
     return ExportResult::saved(path);
 }

@@ -129,7 +129,8 @@ std::optional<QByteArray> ImageUtils::imageBytes(const QString &path)
 {
     if (auto cached = cache().find(path))
         return cached;
-    if (!AttachmentFile::isReadable(path))
+    // A picture that is never decoded is not handed on as it is either.
+    if (!AttachmentFile::isReadable(path) || PictureDecoding::tooLarge(path))
         return std::nullopt;
     // Converted in memory, so two requests for one path cannot disturb each other.
     const std::optional<QByteArray> bytes = needsConversion(path) ? convertToPng(path) : readWhole(path);

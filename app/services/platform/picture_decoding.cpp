@@ -130,6 +130,28 @@ QImage decodeWithQt(const QString &path, int maxSide, QString *error)
     return image;
 }
 
+// The size in the file's header, upright; invalid when it cannot be read.
+QSize storedSize(const QString &path)
+{
+    QSize size = isHeif(path) ? heifSize(path) : QSize();
+    if (size.isValid())
+        return size;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {};
+    size = reader.size();
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
+}
+
+bool decodable(QSize size)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    return limit <= 0 || qint64(size.width()) * size.height() * 4 <= limit;
+}
+
 } // namespace
 
 QImage PictureDecoding::decode(const QString &path, int maxSide, QString *error)
@@ -137,6 +159,11 @@ QImage PictureDecoding::decode(const QString &path, int maxSide, QString *error)
     if (!AttachmentFile::isReadable(path)) {
         if (error)
             *error = QStringLiteral("not a picture file that may be read");
+        return {};
+    }
+    if (tooLarge(path)) {
+        if (error)
+            *error = QStringLiteral("the picture is too large to decode");
         return {};
     }
     QString reason;
@@ -157,22 +184,19 @@ QSize PictureDecoding::probe(const QString &path, int maxSide)
 {
     if (!AttachmentFile::isReadable(path))
         return {};
-    QSize size;
-    if (isHeif(path))
-        size = heifSize(path);
-    if (!size.isValid()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        if (reader.canRead()) {
-            size = reader.size();
-            if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-                size.transpose();
-        }
-    }
-    if (!size.isValid() || size.isEmpty())
+    const QSize size = storedSize(path);
+    if (!size.isValid() || size.isEmpty() || !decodable(size))
         return {};
     return qMax(size.width(), size.height()) > maxSide ? size.scaled(maxSide, maxSide, Qt::KeepAspectRatio)
                                                        : size;
+}
+
+bool PictureDecoding::tooLarge(const QString &path)
+{
+    if (!AttachmentFile::isReadable(path))
+        return false;
+    const QSize size = storedSize(path);
+    return size.isValid() && !decodable(size);
 }
 
 QImage PictureDecoding::flattened(const QImage &image)

@@ -17,6 +17,11 @@ public:
     // without decoding; invalid when the file is not a picture that can be read.
     static QSize probe(const QString &path, int maxSide);
 
+    // Whether the file's header gives a size beyond what is ever decoded: more pixels
+    // than Qt's image readers allocate (QImageReader::allocationLimit, four bytes a
+    // pixel). Such a picture is neither shown, converted, drawn nor embedded.
+    static bool tooLarge(const QString &path);
+
     // Transparency laid on white, for pictures drawn where JPEG would be.
     static QImage flattened(const QImage &image);
     // PNG bytes made in memory; empty on failure.

@@ -6,6 +6,8 @@
 #include "services/library/contact_lookup_service.h"
 #include "services/platform/emoji_images.h"
 #include "support/chat_db_fixture.h"
+#include "support/full_file_system.h"
+#include "support/noisy_picture.h"
 #include "support/qt_print.h"
 
 #include <QDir>
@@ -14,6 +16,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +89,12 @@ protected:
         DiagnosticsLog::reset();
         DiagnosticsLog::setLogDirectory(std::nullopt);
         ASSERT_TRUE(library.isValid());
+        addConversations();
+        library.close();
+    }
+
+    virtual void addConversations()
+    {
         const qint64 alice = library.addHandle("+15555550100");
         const qint64 bob = library.addHandle("bob@example.com");
         const qint64 direct = library.addChat("+15555550100", {alice});
@@ -100,7 +111,6 @@ protected:
         library.addMessage(MessageSpec().text("second").fromMe().at(at(5, 9)).inChat(direct));
         library.addMessage(MessageSpec().text("third").from(alice).at(at(6, 9)).inChat(direct));
         library.addMessage(MessageSpec().text("hello group").from(bob).at(at(5, 10)).inChat(group));
-        library.close();
     }
     void TearDown() override
     {
@@ -305,6 +315,116 @@ TEST_F(ExportCommandTest, WritesTheSameBytesAsTheWindow)
             EXPECT_EQ(bytesOf(byWindow), expected) << c.key << " " << extension.toStdString();
         }
     }
+}
+
+// Standard output on a full disk: the command fails with the system's reason and
+// never says the messages were written.
+TEST_F(ExportCommandTest, AFullStandardOutputFailsWithTheSystemsReason)
+{
+    for (const char *format : {"txt", "csv"}) {
+        std::fflush(stdout);
+        const int kept = ::dup(STDOUT_FILENO);
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        ::dup2(full, STDOUT_FILENO);
+        ::close(full);
+        testing::internal::CaptureStderr();
+        const int status =
+            run({"--db", library.databasePath(), "--conversation", "+15555550100", "--format", format, "--out", "-"});
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        ::dup2(kept, STDOUT_FILENO);
+        ::close(kept);
+        EXPECT_EQ(status, 1) << format;
+        EXPECT_TRUE(said.contains("Alice Example: failed: could not write to standard output: No space left on device"))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("written")) << said.toStdString();
+    }
+}
+
+// One conversation whose documents are some hundred KiB in every format, with a few
+// pictures that the HTML and the PDF write in large pieces.
+class FullDiskExportTest : public ExportCommandTest {
+protected:
+    static constexpr qint64 kPage = 4096;
+    static constexpr const char *kKey = "+15555550123";
+
+    void addConversations() override
+    {
+        const qint64 carol = library.addHandle(kKey);
+        const qint64 chat = library.addChat(kKey, {carol});
+        const QDateTime first(QDate(2024, 3, 4), QTime(9, 0));
+        const QByteArray picture = noisyJpeg(400, 300);
+        library.database().exec("BEGIN");
+        for (int i = 0; i < 700; ++i) {
+            const QString text = QStringLiteral("Message %1 of a long day: the tide came in at %2, the boat left "
+                                                "at %3 and came back with %4 crates of fish.")
+                                     .arg(i)
+                                     .arg(i * 7 % 24)
+                                     .arg(i * 13 % 60)
+                                     .arg(i * 31 % 97);
+            MessageSpec message = MessageSpec().text(text).at(first.addSecs(i * 300)).inChat(chat);
+            const qint64 row = library.addMessage(i % 3 == 0 ? message.fromMe() : message.from(carol));
+            if (i % 100 == 0)
+                library.addAttachment(row, {.fileName = QStringLiteral("noise%1.jpg").arg(i),
+                                            .mimeType = "image/jpeg",
+                                            .contents = picture});
+        }
+        library.database().exec("COMMIT");
+    }
+
+    QStringList request(ExportFormat format, const QString &file) const
+    {
+        return {"--db", library.databasePath(), "--conversation", kKey, "--format", ExportFormats::name(format),
+                "--out", file};
+    }
+};
+
+// With the disk full at a quarter, half and three quarters of the document, whichever
+// write meets it: no file is left, the failure carries the system's reason, and
+// nothing says written or saved; the window's run fails the same way, logs no
+// finished export and remembers nothing.
+TEST_F(FullDiskExportTest, NothingCutShortIsKeptOrReportedAsWritten)
+{
+    FullFileSystem disk(8 << 20);
+    if (!disk.whyNot().isEmpty())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    const QString full = QStringLiteral("could not write the file: No space left on device");
+    for (const ExportFormat format : {ExportFormat::txt, ExportFormat::csv, ExportFormat::html, ExportFormat::pdf}) {
+        const QString extension = ExportFormats::name(format);
+        const QString whole = out.filePath(QStringLiteral("whole.") + extension);
+        ASSERT_EQ(run(request(format, whole)), 0);
+        const qint64 size = QFileInfo(whole).size();
+        ASSERT_GT(size, 8 * kPage) << extension.toStdString();
+        const QString target = disk.filePath(QStringLiteral("cut.") + extension);
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const qint64 free = size * quarter / 4 / kPage * kPage;
+            const std::string context = extension.toStdString() + " with " + std::to_string(free) + " bytes free";
+            ASSERT_TRUE(disk.leaveFree(free)) << context;
+            testing::internal::CaptureStderr();
+            const int status = run(request(format, target));
+            const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+            EXPECT_EQ(status, 1) << context;
+            EXPECT_TRUE(said.contains(QStringLiteral("failed: ") + full)) << context << "\n" << said.toStdString();
+            EXPECT_FALSE(said.contains("written")) << context << "\n" << said.toStdString();
+            EXPECT_FALSE(said.contains("saved")) << context << "\n" << said.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target)) << context;
+
+            ASSERT_TRUE(disk.leaveFree(free)) << context;
+            DiagnosticsLog::reset();
+            DiagnosticsLog::setLogDirectory(std::nullopt);
+            Window window(library, target);
+            const ExportResult result = window.exported(kKey, std::nullopt, std::nullopt, true, format);
+            EXPECT_EQ(result.status, ExportResult::Status::failed) << context << " (window)";
+            EXPECT_EQ(result.error, full) << context << " (window)";
+            EXPECT_FALSE(QFileInfo::exists(target)) << context << " (window)";
+            EXPECT_EQ(loggedEvents(), (QStringList{"export.started", "export.loaded", "export.failed"}))
+                << context << " (window)";
+        }
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".filler"})
+            << "no temporary file left";
+    }
+    for (const QString &remembered : ExportLocation::recentExports())
+        EXPECT_FALSE(remembered.startsWith(disk.path())) << remembered.toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "services/platform/emoji_images.h"
 #include "services/platform/image_utils.h"
 #include "support/event_loop.h"
+#include "support/noisy_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +176,41 @@ TEST_F(ExportSavingTest, AWriteCutShortLeavesNoFileAndSaysWhy)
         EXPECT_FALSE(QFileInfo::exists(path)) << format.name;
         EXPECT_EQ(QDir(folder.path()).entryList({"*.pdf", "*.txt", "*.csv", "*.html"}, QDir::Files), QStringList())
             << format.name;
+    }
+}
+
+// A write that reaches the limit is cut short before the next one fails. Wherever the
+// limit falls in the document, in a small buffered write or in a large one written
+// straight through (a PDF's pictures), nothing is left and the reason is named.
+TEST_F(ExportSavingTest, ALimitAnywhereInTheDocumentLeavesNoFileAndSaysWhy)
+{
+    ASSERT_TRUE(noisyPicture(500, 400).save(picture, "PNG"));
+    const QList<Message> once = request.messages;
+    for (int round = 1; round < 4; ++round) {
+        for (Message message : once) {
+            message.rowid += 100 * round;
+            request.messages.append(message);
+        }
+    }
+    for (const Format &format : kFormats) {
+        const QString whole = folder.filePath(QStringLiteral("whole.") + QLatin1String(format.name));
+        ASSERT_EQ(run(format, whole).status, ExportResult::Status::saved) << format.name;
+        const qint64 size = QFileInfo(whole).size();
+        for (int eighth = 1; eighth < 8; ++eighth) {
+            const qint64 limit = size * eighth / 8;
+            const QString path = folder.filePath(QStringLiteral("cut.") + QLatin1String(format.name));
+            ExportResult result;
+            {
+                const FileSizeLimit cut{rlim_t(limit)};
+                result = run(format, path);
+            }
+            const std::string context = std::string(format.name) + " cut at " + std::to_string(limit);
+            EXPECT_EQ(result.status, ExportResult::Status::failed) << context;
+            EXPECT_EQ(result.error, QStringLiteral("could not write the file: ") +
+                                        QString::fromLocal8Bit(std::strerror(EFBIG)))
+                << context;
+            EXPECT_FALSE(QFileInfo::exists(path)) << context;
+        }
     }
 }
 

@@ -3,10 +3,14 @@
 #include "services/export/export_formatting.h"
 #include "services/export/export_integrity.h"
 #include "services/export/html_export_service.h"
+#include "services/export/pdf_export_helpers.h"
 #include "services/platform/image_utils.h"
+#include "services/platform/picture_decoding.h"
 #include "support/event_loop.h"
 
+#include <QDataStream>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -270,6 +274,75 @@ TEST_F(HtmlExportTest, ConvertedKindsAreEmbeddedAsPng)
     ASSERT_TRUE(uri.startsWith("data:image/png;base64,"));
     const QImage embedded = QImage::fromData(QByteArray::fromBase64(uri.mid(22).toLatin1()), "PNG");
     EXPECT_EQ(embedded.size(), QSize(400, 133));
+}
+
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header says width x height, followed by a few bytes of picture data:
+// enough for a reader to learn its size, a few hundred bytes on disk.
+QByteArray pngOfSize(quint32 width, quint32 height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n");
+    QDataStream stream(&png, QIODevice::Append);
+    const auto chunk = [&stream](const QByteArray &type, const QByteArray &data) {
+        stream << quint32(data.size());
+        stream.writeRawData(type.constData(), int(type.size()));
+        stream.writeRawData(data.constData(), int(data.size()));
+        stream << pngCrc(type + data);
+    };
+    QByteArray header;
+    QDataStream(&header, QIODevice::WriteOnly) << width << height << quint8(8) << quint8(2) << quint8(0)
+                                               << quint8(0) << quint8(0);
+    chunk("IHDR", header);
+    chunk("IDAT", qCompress(QByteArray(256, '\0')).mid(4));
+    chunk("IEND", {});
+    return png;
+}
+
+// What the window will not decode is not embedded either, and the PDF draws its label:
+// the limit is what Qt's readers allocate, at 4 bytes a pixel.
+TEST_F(HtmlExportTest, APictureTooLargeToDecodeIsNeitherEmbeddedNorDrawn)
+{
+    const int widestAt1024 = int((qint64(QImageReader::allocationLimit()) << 20) / 4 / 1024);
+    const struct {
+        QSize size;
+        bool shown;
+    } cases[] = {
+        {{30000, 30000}, false},
+        {{widestAt1024 + 1, 1024}, false},
+        {{widestAt1024, 1024}, true},
+    };
+    for (const auto &c : cases) {
+        ImageUtils::clearCache();
+        const QString name = QStringLiteral("big%1.png").arg(c.size.width());
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngOfSize(c.size.width(), c.size.height()));
+        file.close();
+        request.messages = {{.rowid = 1,
+                             .text = QString(QChar(0xFFFC)),
+                             .date = fx::at(6, 8, 12),
+                             .attachmentInfo = "Image: " + name,
+                             .attachmentPath = path}};
+        const QString page =
+            HtmlExportService::buildHtml(request, HtmlExportService::resolveImageDataUris(request.messages, {}));
+        EXPECT_EQ(page.contains("<img src=\"data:image/png;base64,"), c.shown) << name.toStdString();
+        EXPECT_EQ(page.contains("<div class=\"text\">[Image: " + name + "]</div>"), !c.shown)
+            << name.toStdString();
+        EXPECT_EQ(ImageUtils::imageBytes(path).has_value(), c.shown) << name.toStdString() << ": the window";
+        EXPECT_EQ(PictureDecoding::probe(path, PdfExportHelpers::kAttachmentResamplePixels).isValid(), c.shown)
+            << name.toStdString() << ": the PDF";
+    }
 }
 
 } // namespace
