@@ -4,6 +4,7 @@
 #include "binary_messenger.h"
 #include "channels/channel_registry.h"
 #include "command_mode.h"
+#include "display_check.h"
 #include "engine_interface.h"
 #include "host_application.h"
 #include "main_window.h"
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -57,10 +59,16 @@ int main(int argc, char **argv)
     const bool command = CommandMode::requested(argc, argv);
     if (!probeFile && !command && !CommandMode::windowArgumentsAreValid(argc, argv))
         return 2;
-    if (probeFile || command)
+    if (probeFile || command) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no window for the probe or a command
+    } else if (!DisplayCheck::windowCanStart(argc, argv)) {
+        std::fprintf(stderr, "%s\n", DisplayCheck::kNoDisplay);
+        return 1;
+    }
 
+    std::optional<DisplayCheck::PlatformFailureExit> platformFailureExit(std::in_place);
     HostApplication app(argc, argv);
+    platformFailureExit.reset();
     if (probeFile)
         return VisionProbe::run(*probeFile);
     if (command)

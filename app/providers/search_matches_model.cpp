@@ -11,10 +11,11 @@ template <typename T> QVariant orNull(const std::optional<T> &value)
 
 } // namespace
 
-void SearchMatchesModel::setMatches(const QList<ConversationMatches> &matches)
+void SearchMatchesModel::setMatches(const QList<ConversationMatches> &matches, const QString &query)
 {
     beginResetModel();
     m_matches = matches;
+    m_query = query;
     endResetModel();
 }
 
@@ -87,7 +88,7 @@ QVariant SearchMatchesModel::data(const QModelIndex &index, int role) const
         const auto file = matches.fileFor(matches.hits.first().rowid);
         if (role == SnippetLabelRole)
             return file ? SidebarTexts::snippetLabel(file->match.source) : QString();
-        return file ? file->match.snippet : SidebarTexts::snippet(matches.hits.first());
+        return file ? file->match.snippet : SidebarTexts::snippet(matches.hits.first(), m_query);
     }
     default:
         return {};

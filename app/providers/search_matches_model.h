@@ -27,13 +27,14 @@ public:
         DateTextRole,    // the first hit's date as the result shows it
         CountTextRole,   // "3 matches (1 in attachments)"; empty for one hit
         SnippetLabelRole, // "In PDF:" and the like when the first hit came from a file, else empty
-        SnippetRole,     // the file's snippet, else the first hit's own text
+        SnippetRole,     // the file's snippet, else the first hit's own text around its first match
     };
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setMatches(const QList<ConversationMatches> &matches);
+    // The matches of a search for the query, whose first match each text snippet shows.
+    void setMatches(const QList<ConversationMatches> &matches, const QString &query);
     const QList<ConversationMatches> &matches() const { return m_matches; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -44,4 +45,5 @@ public:
 
 private:
     QList<ConversationMatches> m_matches;
+    QString m_query;
 };

@@ -138,7 +138,7 @@ void SearchProvider::publishHits(QList<SearchResult> results, AttachmentAnswer a
     m_results = std::move(results);
     m_attachmentResults = std::move(attachments.results);
     m_readiness = attachments.readiness;
-    m_matches.setMatches(ConversationMatches::merge(m_results, m_attachmentResults));
+    m_matches.setMatches(ConversationMatches::merge(m_results, m_attachmentResults), m_query);
     emit changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/locale_dates.h"
 #include "models/search_query.h"
+#include "models/text_excerpt.h"
 
 #include <QStringList>
 
@@ -18,27 +19,43 @@ QString lowerInPlace(const QString &text)
     return lower;
 }
 
+// Where the query's first match stands in the text: (start, length), else (0, 0).
+std::pair<qsizetype, qsizetype> firstMatch(const QString &text, const QString &query)
+{
+    qsizetype at = 0;
+    for (const TextRun &run : SidebarTexts::highlightRuns(text, query, 1)) {
+        if (run.highlighted)
+            return {at, run.text.size()};
+        at += run.text.size();
+    }
+    return {0, 0};
+}
+
 } // namespace
 
 namespace SidebarTexts {
 
-QList<TextRun> highlightRuns(const QString &text, const QString &query)
+QList<TextRun> highlightRuns(const QString &text, const QString &query, qsizetype markLimit)
 {
     QStringList needles = SearchQuery::parse(query).needles();
     needles.removeAll(QString());
     if (needles.isEmpty())
         return text.isEmpty() ? QList<TextRun>{} : QList<TextRun>{{text, false}};
     const QString lower = lowerInPlace(text);
+    // Each needle's next occurrence, searched again only once the text has passed it,
+    // so a rare needle beside a frequent one does not rescan the text at every match.
+    QList<qsizetype> next(needles.size(), -2);
     QList<TextRun> runs;
     qsizetype from = 0;
-    while (from < text.size()) {
+    for (qsizetype marks = 0; from < text.size() && marks < markLimit; ++marks) {
         qsizetype at = -1;
         qsizetype length = 0;
-        for (const QString &needle : needles) {
-            const qsizetype found = lower.indexOf(needle, from);
-            if (found >= 0 && (at < 0 || found < at)) {
-                at = found;
-                length = needle.size();
+        for (qsizetype i = 0; i < needles.size(); ++i) {
+            if (next[i] != -1 && next[i] < from)
+                next[i] = lower.indexOf(needles.at(i), from);
+            if (next[i] >= 0 && (at < 0 || next[i] < at)) {
+                at = next[i];
+                length = needles.at(i).size();
             }
         }
         if (at < 0)
@@ -119,13 +136,15 @@ QString snippetLabel(std::optional<AttachmentTextSource> source)
     return QStringLiteral("OCR:");
 }
 
-QString snippet(const SearchResult &hit)
+QString snippet(const SearchResult &hit, const QString &query)
 {
     QString text = hit.text.value_or(QString());
     text.remove(QChar(0xFFFC));
     text = text.trimmed();
-    if (!text.isEmpty())
-        return text;
+    if (!text.isEmpty()) {
+        const auto [at, length] = firstMatch(text, query);
+        return TextExcerpt::around(text, at, length, kSnippetLength, kSnippetLead);
+    }
     const QString info = hit.attachmentInfo.value_or(QString());
     return info.isEmpty() ? QString() : QLatin1Char('[') + info + QLatin1Char(']');
 }

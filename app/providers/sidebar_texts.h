@@ -22,9 +22,17 @@ struct TextRun {
 // Pure functions; "now" and "today" are passed in so that tests fix them.
 namespace SidebarTexts {
 
+// Marks past this many stay plain: each costs rich-text layout on the UI thread.
+inline constexpr qsizetype kMarkLimit = 100;
+// A search hit's snippet: at most this many code units of the message (plus "…"),
+// starting a little before the first match.
+inline constexpr qsizetype kSnippetLength = 300;
+inline constexpr qsizetype kSnippetLead = 60;
+
 // The query's needles in the text, earliest first (at one position the first needle
-// wins), found without regard to case; plain text between them.
-QList<TextRun> highlightRuns(const QString &text, const QString &query);
+// wins), found without regard to case; plain text between them. The first markLimit
+// matches are marked; the text after them is one plain run.
+QList<TextRun> highlightRuns(const QString &text, const QString &query, qsizetype markLimit = kMarkLimit);
 // The runs as rich text: highlights semi-bold in the given colours (names such as "#ffeb3b").
 QString highlightedHtml(const QString &text, const QString &query, const QString &background,
                         const QString &foreground);
@@ -39,8 +47,9 @@ QString resultDate(const QDateTime &when, const QDateTime &now);
 QString countLine(int hits, int inAttachments);
 // "In PDF:", "In Word:", "In Excel:", else "OCR:".
 QString snippetLabel(std::optional<AttachmentTextSource> source);
-// The hit's text without object replacement characters, else "[" + its attachment info + "]".
-QString snippet(const SearchResult &hit);
+// The hit's text without object replacement characters, cut to kSnippetLength around
+// the query's first match; else "[" + its attachment info + "]".
+QString snippet(const SearchResult &hit, const QString &query);
 // Title, " · ", count, suffix.
 QString sectionTitle(const QString &title, int count, const QString &suffix = {});
 

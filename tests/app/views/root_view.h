@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,8 @@ public:
     }
     void click(const QString &key)
     {
+        // Items stand where the last polish put them; a click aims at the next frame's place.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&view)) << key.toStdString();
         QQuickItem *target = item(key);
         ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
         QTest::mouseClick(&view, Qt::LeftButton, {},

@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,9 @@ protected:
     void click(const QString &key)
     {
         ASSERT_TRUE(eventually([&] { return shown(key) && popupsSettled(); })) << key.toStdString();
+        // Views place their items when the window is polished, before its next frame: a
+        // menu just opened still has its items where they stood when it last closed.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(view.get())) << key.toStdString();
         QQuickItem *target = item(key);
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());

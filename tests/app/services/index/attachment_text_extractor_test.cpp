@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -629,8 +630,15 @@ TEST_F(AttachmentTextExtractorTest, ReadCutOffByQuittingEndsAsCouldNotOpen)
     for (const char *name : {"sign.png", "invoice.pdf"}) {
         SCOPED_TRACE(name);
         vision.calls.clear();
+        // A file check that finished before read() returned would go on at once, on this
+        // thread; held back, it queues what comes next for the application object.
+        QSemaphore released;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&released] { released.acquire(); });
         QFuture<AttachmentReadOutcome> future = extractor.read(file(QString::fromUtf8(name)));
-        QThreadPool::globalInstance()->waitForDone(); // the file check has queued what comes next
+        released.release(pool->maxThreadCount());
+        pool->waitForDone();
         QCoreApplication::removePostedEvents(QCoreApplication::instance());
         ASSERT_TRUE(waitFor(future));
         ASSERT_EQ(future.resultCount(), 1);
