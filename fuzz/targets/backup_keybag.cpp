@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QString error;
-    const auto keybag = BackupKeybag::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), &error);
+    BackupKeybag::Fault fault = BackupKeybag::Fault::none;
+    const auto keybag = BackupKeybag::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), &fault);
     // The password derivation is left out: its rounds come from the input and only cost time.
     if (keybag)
         BackupCrypto::classKeys(*keybag, QByteArray(32, '\x5a'));

@@ -23,23 +23,34 @@ bool isQuotedPrintable(const QByteArray &nameAndParameters)
 QByteArrayList unfold(const QByteArray &data)
 {
     QByteArrayList logical;
+    // The current line's first colon and whether its value is quoted-printable, looked
+    // for once per logical line: a line folded a million times is still read in one pass.
+    qsizetype colon = -1;
+    bool quotedPrintable = false;
+    const auto findColon = [&](qsizetype from) {
+        colon = logical.last().indexOf(':', from);
+        quotedPrintable = colon > 0 && isQuotedPrintable(logical.last().left(colon));
+    };
     for (QByteArray line : data.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (logical.isEmpty()) {
-            logical.append(line);
-            continue;
+        if (!logical.isEmpty()) {
+            QByteArray &current = logical.last();
+            if (quotedPrintable && current.endsWith('=')) {
+                current.chop(1);
+                current += line;
+                continue;
+            }
+            if (line.startsWith(' ') || line.startsWith('\t')) {
+                const qsizetype end = current.size();
+                current += line.mid(1);
+                if (colon < 0)
+                    findColon(end);
+                continue;
+            }
         }
-        QByteArray &current = logical.last();
-        const int colon = current.indexOf(':');
-        if (colon > 0 && current.endsWith('=') && isQuotedPrintable(current.left(colon))) {
-            current.chop(1);
-            current += line;
-        } else if (line.startsWith(' ') || line.startsWith('\t')) {
-            current += line.mid(1);
-        } else {
-            logical.append(line);
-        }
+        logical.append(line);
+        findColon(0);
     }
     return logical;
 }
