@@ -42,7 +42,7 @@ protected:
     qint64 withStoredName(const QString &storedFilename, const QString &transferName)
     {
         const qint64 message = library.addMessage(
-            MessageSpec().textOnly(transferName).from(ann).at(LibraryTest::at(++messages)));
+            MessageSpec().textOnly(transferName).from(ann).at(LibraryTest::at(100 + ++messages)));
         AttachmentSpec stored = attachment(transferName, QStringLiteral("image/png"));
         stored.withFilename = false;
         const AddedAttachment added = library.addAttachment(message, stored);
@@ -83,7 +83,7 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(AttachmentFile::kSizeLimit + 1));
     big.close();
 
-    const qint64 good = library.addMessage(MessageSpec().textOnly("good").from(ann).at(LibraryTest::at(100)));
+    const qint64 good = library.addMessage(MessageSpec().textOnly("good").from(ann).at(LibraryTest::at(1000)));
     const AddedAttachment goodPicture = library.addAttachment(
         good, attachment(QStringLiteral("good.png"), QStringLiteral("image/png"), png(Qt::blue)));
     withStoredName(QStringLiteral("~/Library/Messages/Attachments/../../../outside/secret.png"),
