@@ -88,7 +88,7 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
         selection.isGroup = true;
         addChat(db, selection, *range.chatRowId);
         selection.members = "SELECT message_id FROM chat_message_join WHERE chat_id = ?";
-        selection.memberValues.append(*range.chatRowId);
+        selection.memberValues += LibrarySql::idValues({*range.chatRowId});
         selection.ordersByInstant = mixesUnitsOutOfOrder(db, selection);
         return selection;
     }
