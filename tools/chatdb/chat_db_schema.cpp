@@ -55,7 +55,7 @@ CREATE TABLE message (
     part_count INTEGER, is_stewie INTEGER DEFAULT 0, is_kt_verified INTEGER DEFAULT 0,
     is_sos INTEGER DEFAULT 0, is_critical INTEGER DEFAULT 0, bia_reference_id TEXT DEFAULT NULL,
     fallback_hash TEXT DEFAULT NULL, date_recovered INTEGER DEFAULT 0,
-    sent_or_received_off_grid INTEGER DEFAULT 0);
+    sent_or_received_off_grid INTEGER DEFAULT 0, associated_message_emoji TEXT);
 CREATE TABLE attachment (
     ROWID INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT UNIQUE NOT NULL,
     created_date INTEGER DEFAULT 0, start_date INTEGER DEFAULT 0, filename TEXT, uti TEXT,

@@ -73,13 +73,18 @@ ChatDbWriter::ChatDbWriter(const QString &path, bool deferIndexes)
                           "is_delivered, is_finished, is_from_me, is_read, is_sent, "
                           "cache_has_attachments, is_audio_message, balloon_bundle_id, "
                           "payload_data, message_summary_info, date_retracted, date_edited, "
-                          "destination_caller_id, part_count) VALUES (?, ?, ?, ?, 10, 0, ?, ?, "
-                          "?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                          "destination_caller_id, part_count, is_played, associated_message_guid, "
+                          "associated_message_type, item_type, group_action_type, other_handle, "
+                          "group_title, share_status, expressive_send_style_id, thread_originator_guid, "
+                          "thread_originator_part, reply_to_guid, associated_message_emoji) VALUES (?, ?, ?, ?, 10, 0, ?, ?, "
+                          "?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, "
+                          "?, ?, ?, ?, ?)"),
       insertChatMessage_(db_, "INSERT INTO chat_message_join (chat_id, message_id, message_date) "
                               "SELECT ?, ROWID, COALESCE(date, 0) FROM message WHERE ROWID = ?"),
       insertAttachment_(db_, "INSERT INTO attachment (guid, original_guid, created_date, "
                              "start_date, filename, uti, mime_type, transfer_state, is_outgoing, "
-                             "transfer_name, total_bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "transfer_name, total_bytes, is_sticker) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                             "?)"),
       insertMessageAttachment_(db_, "INSERT INTO message_attachment_join (message_id, attachment_id) "
                                     "VALUES (?, ?)")
 {
@@ -148,8 +153,22 @@ qint64 ChatDbWriter::addMessage(const MessageRow &row)
     bindInteger(s, 19, row.dateRetracted);
     bindInteger(s, 20, row.dateEdited);
     s.bind(21, row.account.mid(2).toStdString());
+    s.bind(22, row.isPlayed ? 1 : 0);
+    bindText(s, 23, row.associatedMessageGuid);
+    s.bind(24, row.associatedMessageType);
+    s.bind(25, row.itemType);
+    s.bind(26, row.groupActionType);
+    s.bind(27, static_cast<int64_t>(row.otherHandle));
+    bindText(s, 28, row.groupTitle);
+    s.bind(29, row.shareStatus);
+    bindText(s, 30, row.expressiveSendStyleId);
+    bindText(s, 31, row.threadOriginatorGuid);
+    bindText(s, 32, row.threadOriginatorPart);
+    bindText(s, 33, row.replyToGuid);
+    bindText(s, 34, row.associatedMessageEmoji);
     run(s);
     const qint64 id = db_.getLastInsertRowid();
+
     for (qint64 chat : row.chats)
         addMessageToChat(chat, id);
     return id;
@@ -178,6 +197,7 @@ qint64 ChatDbWriter::addAttachment(const AttachmentRow &row)
     s.bind(9, row.isOutgoing ? 1 : 0);
     bindText(s, 10, row.transferName);
     s.bind(11, static_cast<int64_t>(row.totalBytes));
+    s.bind(12, row.isSticker ? 1 : 0);
     run(s);
     return db_.getLastInsertRowid();
 }

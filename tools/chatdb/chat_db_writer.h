@@ -52,6 +52,21 @@ struct MessageRow {
     std::optional<QByteArray> payloadData;
     bool hasAttachments = false;
     bool isAudioMessage = false;
+    bool isPlayed = false;
+    // A reaction, a sticker on a message or a poll vote: "p:N/GUID" or "bp:GUID".
+    std::optional<QString> associatedMessageGuid;
+    int associatedMessageType = 0;
+    std::optional<QString> associatedMessageEmoji;
+    // Group events: item_type with its action, the other person, the new name.
+    int itemType = 0;
+    int groupActionType = 0;
+    qint64 otherHandle = 0;
+    std::optional<QString> groupTitle;
+    int shareStatus = 0;
+    std::optional<QString> expressiveSendStyleId;
+    std::optional<QString> threadOriginatorGuid;
+    std::optional<QString> threadOriginatorPart;
+    std::optional<QString> replyToGuid;
     QList<qint64> chats; // joined with message_date = date
 };
 
@@ -65,6 +80,7 @@ struct AttachmentRow {
     AppleNanos createdDate = 0;
     bool isOutgoing = false;
     int transferState = 5; // finished
+    bool isSticker = false;
 };
 
 // Writes rows of a Messages library through prepared statements. Wrap large batches
