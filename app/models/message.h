@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/edit_history_entry.h"
+#include "models/message_extras.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,6 +25,24 @@ struct Message {
     std::optional<QDateTime> dateRetracted{};
     std::optional<QList<EditHistoryEntry>> editHistory{};
     std::optional<QString> sharedLinkUrl{};
+
+    QString guid{};
+    MessageKind kind = MessageKind::Text;
+    std::optional<QString> service{}; // as stored: "iMessage", "SMS", "RCS", "iMessageLite", …
+    // Every attachment in order; attachmentInfo describes them and attachmentPath is the
+    // first one's path.
+    QList<MessageAttachment> attachments{};
+    QList<MessageReaction> reactions{}; // standing on this message, oldest first
+    // Reactions given after this message to messages that are not shown (outside the
+    // range, or gone), so that none is silently dropped.
+    QList<MessageReaction> strayReactions{};
+    std::optional<ReplyQuote> replyTo{};
+    std::optional<GroupEvent> groupEvent{}; // kind GroupEvent
+    std::optional<AppCard> app{};           // kind AppMessage
+    std::optional<QString> effect{};        // the send effect's stored identifier
+    bool isVoice = false;
+    bool isPlayed = false;
+    std::optional<int> voiceSeconds{}; // when the recording could be read
 
     // The text to show: nothing for an unsent message or a blank text, else the text as stored.
     QString displayText() const;
