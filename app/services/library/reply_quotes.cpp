@@ -16,7 +16,10 @@ QString firstLine(const QString &text)
     const QString line = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
     if (line.size() <= kMostCharacters)
         return line;
-    // Cut between graphemes, never inside one.
+    // Cut after a word when one ends late enough, else between graphemes, never inside one.
+    const qsizetype space = line.lastIndexOf(QLatin1Char(' '), kMostCharacters);
+    if (space >= kMostCharacters * 3 / 4)
+        return line.left(space).trimmed() + QStringLiteral("\u2026");
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
     graphemes.setPosition(int(kMostCharacters));
     if (!graphemes.isAtBoundary())
