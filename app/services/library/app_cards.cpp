@@ -9,7 +9,6 @@ namespace AppCards {
 
 namespace {
 
-const QLatin1String kLinkBalloon("com.apple.messages.URLBalloonProvider");
 const QLatin1String kExtensionPrefix("com.apple.messages.MSMessageExtensionBalloonPlugin:");
 
 // Apps known by the end of their bundle id.
@@ -54,7 +53,7 @@ QString appName(const QString &bundleId, bool &isPlaceholder)
 
 bool isAppMessage(const std::optional<QString> &bundleId)
 {
-    return bundleId && !bundleId->isEmpty() && *bundleId != kLinkBalloon;
+    return bundleId && !bundleId->isEmpty() && *bundleId != QLatin1String(kLinkBalloon);
 }
 
 AppCard read(const QString &bundleId, const std::optional<QByteArray> &payload)

@@ -11,6 +11,8 @@
 // Link previews are balloons too, but are shown as links.
 namespace AppCards {
 
+inline constexpr const char *kLinkBalloon = "com.apple.messages.URLBalloonProvider";
+
 // Whether the bundle id names an app message rather than a plain message or a link.
 bool isAppMessage(const std::optional<QString> &bundleId);
 

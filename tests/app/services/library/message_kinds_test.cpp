@@ -1,5 +1,6 @@
 #include "app/services/library_test_support.h"
 #include "models/message_wording.h"
+#include "models/search_query.h"
 #include "services/library/database_service.h"
 #include "services/library/reply_quotes.h"
 #include "services/library/voice_duration.h"
@@ -342,6 +343,42 @@ TEST(ReplyQuotes, FirstLinesAreCutBetweenCharacters)
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     const QString line = QString(78, QLatin1Char('a')) + family + QStringLiteral(" tail");
     EXPECT_EQ(ReplyQuotes::firstLine(line), QString(78, QLatin1Char('a')) + QStringLiteral("\u2026"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageKinds, SearchFindsAppCaptionsButNeverReactions)
+{
+    ChatDbFixture fixture;
+    const qint64 ann = fixture.addHandle(kAnn);
+    const qint64 chat = fixture.addChat(kAnn, {ann});
+    const qint64 dinner =
+        fixture.addMessage(MessageSpec().text("dinner at eight").from(ann).inChat(chat).at(at(200)).with(guid("G-DINNER")));
+    fixture.addMessage(MessageSpec()
+                           .textOnly(QStringLiteral("Loved \u201Cdinner at eight\u201D"))
+                           .fromMe()
+                           .inChat(chat)
+                           .at(at(201))
+                           .with(reaction("p:0/G-DINNER", 2000)));
+    const qint64 paid = fixture.addMessage(
+        MessageSpec().rawText(QStringLiteral("\uFFFC")).fromMe().inChat(chat).at(at(202)).with([](chatdb::MessageRow &row) {
+            row.balloonBundleId = QStringLiteral("com.apple.messages.MSMessageExtensionBalloonPlugin:0:"
+                                                 "com.apple.PassbookUIService.PeerPaymentMessagesExtension");
+            row.payloadData = appPayload(QStringLiteral("Sent $20 for dinner with Apple Pay."));
+        }));
+    fixture.close();
+    const DatabaseService service(fixture.databasePath());
+    const auto hits = [&service](const char *query) {
+        QList<qint64> ids;
+        for (const SearchResult &hit : resultOf(service.searchMessages(SearchQuery::parse(query), {}, false)))
+            ids.append(hit.rowid);
+        return ids;
+    };
+    EXPECT_EQ(hits("dinner"), QList<qint64>({paid, dinner}));
+    EXPECT_EQ(hits("apple pay"), QList<qint64>({paid}));
+    EXPECT_EQ(hits("loved"), QList<qint64>());
 }
 
 } // namespace
