@@ -1,4 +1,4 @@
-// larkvault-mklibrary OUT_DIR [--seed N] [--messages N] [--attachments N] [--wal-messages N]
+// larkvault-mklibrary OUT_DIR [--seed N] [--messages N] [--attachments N] [--wal-messages N] [--old-schema]
 //                     [--backup [--backup-password PW] [--backup-rounds N]]
 // Writes a synthetic Messages library (see chatdb::LibraryLayout) and its manifest, or
 // the same library as a phone backup.
@@ -56,6 +56,9 @@ int main(int argc, char **argv)
         {QStringLiteral("wal-messages"),
          QStringLiteral("Newest messages left in chat.db-wal, as in a running library (default 25)."),
          QStringLiteral("N")});
+    parser.addOption({QStringLiteral("old-schema"),
+                      QStringLiteral("Write an older library, without the columns of emoji reactions, replies, "
+                                     "edits, unsending and effects.")});
     parser.addOption({QStringLiteral("backup"),
                       QStringLiteral("Write the library as a phone backup (Manifest.db, files by fileID).")});
     parser.addOption({QStringLiteral("backup-password"),
@@ -87,6 +90,7 @@ int main(int argc, char **argv)
                                           .slowRounds = quint32(rounds)};
     options.seed = quint64(seed);
     options.walMessages = int(wal);
+    options.oldSchema = parser.isSet(QStringLiteral("old-schema"));
     if (attachments >= 0)
         options.attachments = int(attachments);
 
