@@ -81,6 +81,7 @@ QStringList libraryOutputs()
     QStringList paths;
     for (const QString &path : {layout.database(), layout.database() + QStringLiteral("-wal"),
                                 layout.database() + QStringLiteral("-shm"), layout.attachmentsFolder(),
+                                layout.stickerCacheFolder(),
                                 layout.addressBookFolder(), layout.manifest()})
         paths.append(QDir::cleanPath(path));
     return paths;
