@@ -49,9 +49,11 @@ QString storedReactionText(int type, const QString &chosenEmoji, const QString &
         return removal ? QStringLiteral("Removed %1 from %2").arg(QString::fromUtf16(classic.removed), object)
                        : QString::fromUtf16(classic.verb) + u' ' + object;
     }
-    const QString what = base == 2006 ? chosenEmoji : QStringLiteral("a sticker");
-    return removal ? QStringLiteral("Removed %1 from %2").arg(what, object)
-                   : QStringLiteral("Reacted %1 to %2").arg(what, object);
+    if (base == 2006)
+        return removal ? QStringLiteral("Removed %1 from %2").arg(chosenEmoji, object)
+                       : QStringLiteral("Reacted %1 to %2").arg(chosenEmoji, object);
+    return removal ? QStringLiteral("Removed a sticker from %1").arg(object)
+                   : QStringLiteral("Reacted with a sticker to %1").arg(object);
 }
 
 QString groupEventLine(const GroupEventShape &shape, const QString &actor, const QString &other)
