@@ -197,8 +197,8 @@ QByteArray appMessageArchive(const AppPayload &payload)
     const uint64_t rootSlot = table.reserve();
     plist_t keys = plist_new_array();
     plist_t values = plist_new_array();
-    for (const auto &[key, value] : {std::pair{"caption", &payload.caption}, std::pair{"ldtext", &payload.ldtext},
-                                     std::pair{"URL", &payload.url}}) {
+    for (const auto &[key, value] : {std::pair{"caption", &payload.caption},
+                                     std::pair{"ldtext", &payload.ldtext}, std::pair{"URL", &payload.url}}) {
         plist_array_append_item(keys, plist_new_uid(table.add(plist_new_string(key))));
         plist_array_append_item(values, plist_new_uid(table.add(string(*value))));
     }

@@ -22,9 +22,9 @@ struct KindShares {
 constexpr KindShares kPersonShares{0.087, 0.03, 0, 0.006, 0.004};
 constexpr KindShares kGroupShares{0.215, 0.03, 0.012, 0.006, 0.004};
 
-constexpr double kRemoval = 0.06;      // of reactions: cancels an earlier one
-constexpr double kLoneRemoval = 0.01;  // of reactions: removes one never stored
-constexpr double kFarTarget = 0.03;    // of reactions and replies: a message months earlier
+constexpr double kRemoval = 0.06;     // of reactions: cancels an earlier one
+constexpr double kLoneRemoval = 0.01; // of reactions: removes one never stored
+constexpr double kFarTarget = 0.03;   // of reactions and replies: a message months earlier
 constexpr int kMissingTargetEvery = 211;
 constexpr double kEffect = 0.012;
 constexpr double kOtherService = 0.015;
@@ -107,7 +107,10 @@ public:
 private:
     // The first events and apps of the library come at a steady pace, so that a small
     // library holds each variant once.
-    bool showcaseEvent(qsizetype k) const { return counts_.groupEvents < groupEventShapes().size() && k % 20 == 10; }
+    bool showcaseEvent(qsizetype k) const
+    {
+        return counts_.groupEvents < groupEventShapes().size() && k % 20 == 10;
+    }
     bool showcaseApp(qsizetype k) const { return counts_.apps < appMessageShapes().size() && k % 40 == 25; }
 
     // An earlier row a reaction, sticker or reply may point at: one of the last few, or now
@@ -119,13 +122,15 @@ private:
         qsizetype from = k - gap - random_.below(4);
         if (random_.chance(kFarTarget)) {
             const chatdb::AppleNanos before = date - random_.between(60, 400) * kDay;
-            from = std::lower_bound(rows_.cbegin(), rows_.cbegin() + k, before,
-                                    [this](qsizetype row, chatdb::AppleNanos d) { return plan_.at(row).date < d; }) -
+            from = std::lower_bound(
+                       rows_.cbegin(), rows_.cbegin() + k, before,
+                       [this](qsizetype row, chatdb::AppleNanos d) { return plan_.at(row).date < d; }) -
                    rows_.cbegin() - 1;
         }
         for (qsizetype j = from, tries = 0; j >= 0 && tries < 12; --j, ++tries) {
             const PlannedMessage &candidate = plan_.at(rows_.at(j));
-            if (candidate.date < date && (textOnly ? isPlainText(candidate.role) : canBeTarget(candidate.role)))
+            if (candidate.date < date &&
+                (textOnly ? isPlainText(candidate.role) : canBeTarget(candidate.role)))
                 return rows_.at(j);
         }
         return -1;
@@ -241,8 +246,10 @@ private:
         int voter = -1;
         while (voters_.contains(voter))
             ++voter;
-        if (voter >= conversation_.members.size())
+        if (voter >= conversation_.members.size()) {
+            votesDue_ = 0;
             return false;
+        }
         --votesDue_;
         voters_.append(voter);
         m.sender = voter;
@@ -277,7 +284,7 @@ private:
     chatdb::RandomSequence random_;
     bool oldSchema_;
     KindCounts &counts_;
-    QList<qsizetype> standing_;  // recent reactions that a removal may cancel
+    QList<qsizetype> standing_; // recent reactions that a removal may cancel
     qsizetype poll_ = -1;
     qsizetype votesDue_ = 0;
     QList<int> voters_;
@@ -323,9 +330,11 @@ const QList<AppMessageShape> &appMessageShapes()
          QStringLiteral("Check In"), QChar(0xFFFC), QStringLiteral("Check In: arrived home"),
          QStringLiteral("Arrived at Home"), QStringLiteral("https://example.com/checkin?session=41")},
         {kExtension + QStringLiteral("com.apple.messages.Polls"), QStringLiteral("Poll"), QChar(0xFFFC),
-         QStringLiteral("Where should we eat on Friday?"), QStringLiteral("Poll: Where should we eat on Friday?"),
+         QStringLiteral("Where should we eat on Friday?"),
+         QStringLiteral("Poll: Where should we eat on Friday?"),
          QStringLiteral("https://example.com/poll?id=7"), true},
-        {QStringLiteral("com.apple.DigitalTouchBalloonProvider"), QStringLiteral("Digital Touch"), QChar(0xFFFC)},
+        {QStringLiteral("com.apple.DigitalTouchBalloonProvider"), QStringLiteral("Digital Touch"),
+         QChar(0xFFFC)},
         {kExtension + QStringLiteral("com.apple.PassbookUIService.PeerPaymentMessagesExtension"),
          QStringLiteral("Apple Pay"), QChar(0xFFFD), QStringLiteral("Requested $15 with Apple Pay."),
          QStringLiteral("$15"), QStringLiteral("data:application/vnd.apple.pkppm;base64,AAAB")},
@@ -338,28 +347,29 @@ const QList<SendEffect> &sendEffects()
     static const QList<SendEffect> effects = [] {
         const QString send = QStringLiteral("com.apple.MobileSMS.expressivesend.");
         const QString screen = QStringLiteral("com.apple.messages.effect.");
-        return QList<SendEffect>{{screen + QStringLiteral("CKConfettiEffect"), QStringLiteral("Confetti")},
-                                 {send + QStringLiteral("invisibleink"), QStringLiteral("Invisible Ink")},
-                                 {send + QStringLiteral("impact"), QStringLiteral("Slam")},
-                                 {send + QStringLiteral("loud"), QStringLiteral("Loud")},
-                                 {send + QStringLiteral("gentle"), QStringLiteral("Gentle")},
-                                 {screen + QStringLiteral("CKEchoEffect"), QStringLiteral("Echo")},
-                                 {screen + QStringLiteral("CKFireworksEffect"), QStringLiteral("Fireworks")},
-                                 {screen + QStringLiteral("CKHappyBirthdayEffect"), QStringLiteral("Balloons")},
-                                 {screen + QStringLiteral("CKHeartEffect"), QStringLiteral("Love")},
-                                 {screen + QStringLiteral("CKLasersEffect"), QStringLiteral("Lasers")},
-                                 {screen + QStringLiteral("CKShootingStarEffect"), QStringLiteral("Shooting Star")},
-                                 {screen + QStringLiteral("CKSparklesEffect"), QStringLiteral("Celebration")},
-                                 {screen + QStringLiteral("CKSpotlightEffect"), QStringLiteral("Spotlight")}};
+        return QList<SendEffect>{
+            {screen + QStringLiteral("CKConfettiEffect"), QStringLiteral("Confetti")},
+            {send + QStringLiteral("invisibleink"), QStringLiteral("Invisible Ink")},
+            {send + QStringLiteral("impact"), QStringLiteral("Slam")},
+            {send + QStringLiteral("loud"), QStringLiteral("Loud")},
+            {send + QStringLiteral("gentle"), QStringLiteral("Gentle")},
+            {screen + QStringLiteral("CKEchoEffect"), QStringLiteral("Echo")},
+            {screen + QStringLiteral("CKFireworksEffect"), QStringLiteral("Fireworks")},
+            {screen + QStringLiteral("CKHappyBirthdayEffect"), QStringLiteral("Balloons")},
+            {screen + QStringLiteral("CKHeartEffect"), QStringLiteral("Love")},
+            {screen + QStringLiteral("CKLasersEffect"), QStringLiteral("Lasers")},
+            {screen + QStringLiteral("CKShootingStarEffect"), QStringLiteral("Shooting Star")},
+            {screen + QStringLiteral("CKSparklesEffect"), QStringLiteral("Celebration")},
+            {screen + QStringLiteral("CKSpotlightEffect"), QStringLiteral("Spotlight")}};
     }();
     return effects;
 }
 
 const QStringList &reactionEmoji()
 {
-    static const QStringList emoji{QStringLiteral("🤡"), QStringLiteral("🔥"), QStringLiteral("🎉"),
-                                   QStringLiteral("🥹"), QStringLiteral("👀"), QStringLiteral("🙏"),
-                                   QStringLiteral("💯"), QStringLiteral("🫶")};
+    static const QStringList emoji{QStringLiteral("🤡"), QStringLiteral("🔥"),   QStringLiteral("🎉"),
+                                   QStringLiteral("🥹"), QStringLiteral("👀"),   QStringLiteral("🙏"),
+                                   QStringLiteral("💯"),    QStringLiteral("🫶")};
     return emoji;
 }
 

@@ -68,9 +68,9 @@ QString groupEventLine(const GroupEventShape &shape, const QString &actor, const
     case 1:
         if (shape.other == GroupEventShape::Other::Sender)
             return actor + QStringLiteral(" changed their number");
-        return shape.actionType == 0 ? actor + QStringLiteral(" added ") + other
-                                     : actor + QStringLiteral(" removed ") + other +
-                                           QStringLiteral(" from the conversation");
+        return shape.actionType == 0
+                   ? actor + QStringLiteral(" added ") + other
+                   : actor + QStringLiteral(" removed ") + other + QStringLiteral(" from the conversation");
     case 2:
         return shape.title ? actor + QStringLiteral(" named the conversation ") + quoted(*shape.title)
                            : actor + QStringLiteral(" removed the conversation's name");
@@ -105,7 +105,8 @@ QString groupEventLine(const GroupEventShape &shape, const QString &actor, const
 
 QString appCardLine(const AppMessageShape &shape)
 {
-    return shape.caption.isEmpty() ? shape.appName : shape.appName + QStringLiteral(" \u00B7 ") + shape.caption;
+    return shape.caption.isEmpty() ? shape.appName
+                                   : shape.appName + QStringLiteral(" \u00B7 ") + shape.caption;
 }
 
 QString replyLine(const QString &sender, const QString &firstLine)

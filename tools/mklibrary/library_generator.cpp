@@ -81,8 +81,7 @@ QStringList libraryOutputs()
     QStringList paths;
     for (const QString &path : {layout.database(), layout.database() + QStringLiteral("-wal"),
                                 layout.database() + QStringLiteral("-shm"), layout.attachmentsFolder(),
-                                layout.stickerCacheFolder(),
-                                layout.addressBookFolder(), layout.manifest()})
+                                layout.stickerCacheFolder(), layout.addressBookFolder(), layout.manifest()})
         paths.append(QDir::cleanPath(path));
     return paths;
 }
@@ -122,7 +121,8 @@ private:
     // Keeps what later rows need and lists the row's kinds with their expected lines.
     void noteKinds(const PlannedMessage &plan, qsizetype index, const chatdb::MessageRow &row, qint64 rowid,
                    const QString &text);
-    void noteStanding(const PlannedMessage &plan, const chatdb::MessageRow &row, qint64 rowid, const QString &symbol);
+    void noteStanding(const PlannedMessage &plan, const chatdb::MessageRow &row, qint64 rowid,
+                      const QString &symbol);
     void writeAddressBooks();
     void writeManifestTail();
 
@@ -143,7 +143,7 @@ private:
     struct WrittenRow {
         qint64 rowid = 0;
         int sender = -1;
-        QString text; // a reaction: the text it quoted
+        QString text; // without attachment characters
         int attachments = 0;
         bool balloon = false;
         QString associatedGuid;
@@ -417,7 +417,6 @@ std::optional<QString> Generator::shapeKindRow(const PlannedMessage &plan, qsize
         if (const auto earlier = written_.constFind(plan.related); earlier != written_.constEnd()) {
             row.associatedMessageGuid = earlier->associatedGuid; // a removal: the same target and part
             emoji = earlier->emoji;
-            quote = earlier->text;
         } else if (!hasTarget) {
             row.associatedMessageGuid = QStringLiteral("p:0/") + guid(QStringLiteral("absent"), index);
             quote = everydayText(random, conversation.languages);
@@ -428,9 +427,10 @@ std::optional<QString> Generator::shapeKindRow(const PlannedMessage &plan, qsize
             const bool onText = !target->text.isEmpty() && (target->attachments == 0 || random.chance(0.6));
             const qint64 part = onText ? target->attachments : random.below(target->attachments);
             row.associatedMessageGuid = QStringLiteral("p:%1/%2").arg(part).arg(targetGuid);
-            if (onText)
-                quote = target->text;
         }
+        // The wording quotes the text part; other parts are "an attachment".
+        if (hasTarget && row.associatedMessageGuid->startsWith(QStringLiteral("p:%1/").arg(target->attachments)))
+            quote = target->text;
         row.associatedMessageType = plan.roleIndex;
         if (plan.roleIndex % 1000 == 6) {
             if (emoji.isEmpty())
@@ -485,12 +485,14 @@ QString Generator::nameOf(const CastConversation &conversation, int sender) cons
     return handle.addressBookName.value_or(handle.address);
 }
 
-void Generator::noteKind(const QString &kind, qint64 rowid, const QString &expected, std::optional<qint64> target)
+void Generator::noteKind(const QString &kind, qint64 rowid, const QString &expected,
+                         std::optional<qint64> target)
 {
     constexpr int kSampled = 100;
     if (sampleKinds_ && kindsListed_[kind]++ >= kSampled)
         return;
-    QJsonObject entry{{QStringLiteral("rowid"), rowid}, {QStringLiteral("kind"), kind},
+    QJsonObject entry{{QStringLiteral("rowid"), rowid},
+                      {QStringLiteral("kind"), kind},
                       {QStringLiteral("expected"), expected}};
     if (target)
         entry.insert(QStringLiteral("target"), *target ? QJsonValue(*target) : QJsonValue(QJsonValue::Null));
@@ -501,7 +503,8 @@ void Generator::noteStanding(const PlannedMessage &plan, const chatdb::MessageRo
                              const QString &symbol)
 {
     const auto target = written_.constFind(plan.target);
-    if (target == written_.constEnd() || (sampleKinds_ && standing_.size() >= 100 && !standing_.contains(target->rowid)))
+    if (target == written_.constEnd() ||
+        (sampleKinds_ && standing_.size() >= 100 && !standing_.contains(target->rowid)))
         return;
     const CastConversation &conversation = castConversations().at(plan.conversation);
     // The latest state per sender and part counts; stickers placed on a message add up.
@@ -515,24 +518,26 @@ void Generator::noteStanding(const PlannedMessage &plan, const chatdb::MessageRo
         reactions.append({key, symbol + u' ' + nameOf(conversation, plan.sender)});
 }
 
-void Generator::noteKinds(const PlannedMessage &plan, qsizetype index, const chatdb::MessageRow &row, qint64 rowid,
-                          const QString &text)
+void Generator::noteKinds(const PlannedMessage &plan, qsizetype index, const chatdb::MessageRow &row,
+                          qint64 rowid, const QString &text)
 {
     const CastConversation &conversation = castConversations().at(plan.conversation);
     const QString sender = nameOf(conversation, plan.sender);
     const auto target = written_.constFind(plan.target);
     const std::optional<qint64> targetRow =
-        plan.target < 0 ? std::optional<qint64>(0) : std::optional<qint64>(target->rowid);
+        target == written_.constEnd() ? std::optional<qint64>(0) : std::optional<qint64>(target->rowid);
     switch (plan.role) {
     case MessageRole::Reaction:
     case MessageRole::Sticker:
     case MessageRole::PollVote: {
-        const QString symbol = wording::reactionSymbol(plan.roleIndex, row.associatedMessageEmoji.value_or(QString()));
-        const QString stray = row.text && plan.role != MessageRole::Sticker ? sender + QStringLiteral(": ") + *row.text
-                        : symbol == u"Vote"    ? sender + QStringLiteral(" voted in a poll that is not shown")
-                        : symbol == u"Sticker" ? sender + QStringLiteral(" placed a sticker on a message not shown")
-                                               : sender + QStringLiteral(" reacted ") + symbol +
-                                                     QStringLiteral(" to a message not shown");
+        const QString symbol =
+            wording::reactionSymbol(plan.roleIndex, row.associatedMessageEmoji.value_or(QString()));
+        const QString stray =
+            row.text && plan.role != MessageRole::Sticker ? sender + QStringLiteral(": ") + *row.text
+            : symbol == u"Vote" ? sender + QStringLiteral(" voted in a poll that is not shown")
+            : symbol == u"Sticker"
+                ? sender + QStringLiteral(" placed a sticker on a message not shown")
+                : sender + QStringLiteral(" reacted ") + symbol + QStringLiteral(" to a message not shown");
         const bool removal = plan.roleIndex >= 3000 && plan.roleIndex < 4000;
         noteKind(plan.role == MessageRole::Sticker    ? QStringLiteral("sticker")
                  : plan.role == MessageRole::PollVote ? QStringLiteral("vote")
@@ -543,7 +548,7 @@ void Generator::noteKinds(const PlannedMessage &plan, qsizetype index, const cha
         break;
     }
     case MessageRole::Reply:
-        if (!target->text.contains(u'\n') && target->text.size() <= 80)
+        if (target != written_.constEnd() && !target->text.contains(u'\n') && target->text.size() <= 80)
             noteKind(QStringLiteral("reply"), rowid,
                      wording::replyLine(nameOf(conversation, target->sender), target->text), targetRow);
         break;
@@ -558,13 +563,15 @@ void Generator::noteKinds(const PlannedMessage &plan, qsizetype index, const cha
         break;
     }
     case MessageRole::AppMessage:
-        noteKind(QStringLiteral("appMessage"), rowid, wording::appCardLine(appMessageShapes().at(plan.roleIndex)));
+        noteKind(QStringLiteral("appMessage"), rowid,
+                 wording::appCardLine(appMessageShapes().at(plan.roleIndex)));
         break;
     default:
         break;
     }
     if (plan.effect >= 0)
-        noteKind(QStringLiteral("effect"), rowid, QStringLiteral("Sent with ") + sendEffects().at(plan.effect).name);
+        noteKind(QStringLiteral("effect"), rowid,
+                 QStringLiteral("Sent with ") + sendEffects().at(plan.effect).name);
     if (plan.service != RowService::Conversation)
         noteKind(QStringLiteral("service"), rowid, wording::serviceMark(plan.service));
     if (row.isAudioMessage)
@@ -573,15 +580,17 @@ void Generator::noteKinds(const PlannedMessage &plan, qsizetype index, const cha
         noteKind(QStringLiteral("attachments"), rowid, QString::number(plan.roleCount));
 
     if (plan.remembered)
-        written_.insert(index, {rowid, plan.sender, QString(text).remove(QChar(kAttachmentCharacter)),
-                                int(plan.role == MessageRole::Attachments ? plan.roleCount
-                                    : plan.role == MessageRole::Forwarded ? 1
-                                                                          : 0),
-                                row.balloonBundleId.has_value(), row.associatedMessageGuid.value_or(QString()),
-                                row.associatedMessageEmoji.value_or(QString())});
+        written_.insert(index,
+                        {rowid, plan.sender, QString(text).remove(QChar(kAttachmentCharacter)),
+                         int(plan.role == MessageRole::Attachments ? plan.roleCount
+                             : plan.role == MessageRole::Forwarded ? 1
+                                                                   : 0),
+                         row.balloonBundleId.has_value(), row.associatedMessageGuid.value_or(QString()),
+                         row.associatedMessageEmoji.value_or(QString())});
 }
 
-qint64 Generator::addSticker(chatdb::ChatDbWriter &writer, qsizetype index, chatdb::AppleNanos date, bool outgoing)
+qint64 Generator::addSticker(chatdb::ChatDbWriter &writer, qsizetype index, chatdb::AppleNanos date,
+                             bool outgoing)
 {
     constexpr int kStickers = 4;
     const int n = int(index % kStickers);
@@ -728,7 +737,8 @@ void Generator::writeManifestTail()
         for (const auto &reaction : *target)
             entries.append(reaction.second);
         if (!entries.isEmpty())
-            noteKind(QStringLiteral("reactions"), target.key(), QStringLiteral("Reactions: ") + entries.join(u", "));
+            noteKind(QStringLiteral("reactions"), target.key(),
+                     QStringLiteral("Reactions: ") + entries.join(u", "));
     }
     manifest_->field(QStringLiteral("kinds"), kinds_);
 

@@ -151,7 +151,8 @@ chatdb::AppleNanos appleNanosOfYear(int year)
     return (midnight.toSecsSinceEpoch() - chatdb::kUnixToApple) * kSecond;
 }
 
-QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentCatalog &catalog, bool oldSchema)
+QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentCatalog &catalog,
+                                   bool oldSchema)
 {
     QList<PlannedMessage> plan;
     plan.reserve(count);

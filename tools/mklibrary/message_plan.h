@@ -18,12 +18,12 @@ enum class MessageRole : quint8 {
     Attachments,    // roleCount attachment slots from roleIndex
     Forwarded,      // a second message carrying slot roleIndex
     Link,           // a link preview, slot roleIndex
-    Reaction,       // a reaction on target (-1: a guid no row has); roleIndex its type, 2000–2007 or 3000–3007
-    Sticker,        // a sticker placed on target
-    PollVote,       // a vote on the poll target
-    Reply,          // a reply to target; related is the conversation's previous message
-    GroupEvent,     // groupEventShapes() entry roleIndex
-    AppMessage,     // appMessageShapes() entry roleIndex
+    Reaction, // a reaction on target (-1: a guid no row has); roleIndex its type, 2000–2007 or 3000–3007
+    Sticker,  // a sticker placed on target
+    PollVote, // a vote on the poll target
+    Reply,    // a reply to target; related is the conversation's previous message
+    GroupEvent, // groupEventShapes() entry roleIndex
+    AppMessage, // appMessageShapes() entry roleIndex
 };
 
 // The service a row was sent over when it is not its conversation's.
