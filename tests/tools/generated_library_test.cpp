@@ -622,7 +622,7 @@ TEST_F(GeneratedLibrary, ReactionTextsAreWordedAsMessagesWordsThemQuotingTheirPa
         QString verb = wording.value(type);
         if (verb.contains(QStringLiteral("%1")))
             verb = verb.arg(QString::fromStdString(reactions.getColumn(3).getString()));
-        EXPECT_EQ(QString::fromStdString(reactions.getColumn(2).getString()), verb + u' ' + object);
+        EXPECT_EQ(reactions.getColumn(2).getString(), (verb + u' ' + object).toStdString());
         seen.insert(type);
     }
     for (int type : {2000, 2001, 2003, 2006, 3000})
