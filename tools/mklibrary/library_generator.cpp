@@ -9,7 +9,7 @@
 #include "chatdb/typedstream_writer.h"
 #include "mklibrary/conversation_kinds.h"
 #include "mklibrary/demo_cast.h"
-#include "mklibrary/kind_wording.h"
+#include "mklibrary/kind_rows.h"
 #include "mklibrary/manifest_stream.h"
 #include "mklibrary/message_plan.h"
 #include "mklibrary/staged_output.h"
@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
-#include <QMap>
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -112,17 +111,6 @@ private:
     // Writes an asset's file once; later rows of the same key get a hard link to it.
     void writeAssetFile(int key, const AttachmentAsset &asset, const QString &path);
     qint64 addSticker(chatdb::ChatDbWriter &writer, qsizetype index, chatdb::AppleNanos date, bool outgoing);
-    // The columns of a row of one of the conversation kinds; answers the text it stores.
-    std::optional<QString> shapeKindRow(const PlannedMessage &plan, qsizetype index, chatdb::MessageRow &row,
-                                        chatdb::RandomSequence &random);
-    QString nameOf(const CastConversation &conversation, int sender) const;
-    void noteKind(const QString &kind, qint64 rowid, const QString &expected,
-                  std::optional<qint64> target = std::nullopt);
-    // Keeps what later rows need and lists the row's kinds with their expected lines.
-    void noteKinds(const PlannedMessage &plan, qsizetype index, const chatdb::MessageRow &row, qint64 rowid,
-                   const QString &text);
-    void noteStanding(const PlannedMessage &plan, const chatdb::MessageRow &row, qint64 rowid,
-                      const QString &symbol);
     void writeAddressBooks();
     void writeManifestTail();
 
@@ -139,22 +127,7 @@ private:
     QHash<int, QString> assetFiles_; // first file written per asset (stickers: -1 - n)
     int filesWritten_ = 0;
 
-    // What later rows need of a row they refer to.
-    struct WrittenRow {
-        qint64 rowid = 0;
-        int sender = -1;
-        QString text; // without attachment characters
-        int attachments = 0;
-        bool balloon = false;
-        QString associatedGuid;
-        QString emoji;
-    };
-    QHash<qsizetype, WrittenRow> written_;
-    bool sampleKinds_ = false; // a large library lists only the first rows of each kind
-    QJsonArray kinds_;
-    QHash<QString, int> kindsListed_;
-    // Per target rowid, the reactions standing on it: (sender and part, "❤️ Mom").
-    QMap<qint64, QList<QPair<QString, QString>>> standing_;
+    std::unique_ptr<KindRows> kindRows_;
 };
 
 GeneratorResult Generator::run()
@@ -162,7 +135,8 @@ GeneratorResult Generator::run()
     if (!QDir().mkpath(layout_.messagesFolder()) || !QDir().mkpath(layout_.addressBookFolder()))
         throw std::runtime_error("cannot create the library folders below " + options_.outDir.toStdString());
     plan_ = planMessages(options_.seed, options_.messages, catalog_, options_.oldSchema);
-    sampleKinds_ = options_.messages > kListEveryKindUpTo;
+    kindRows_ = std::make_unique<KindRows>([this](const QString &kind, qint64 n) { return guid(kind, n); },
+                                           handleRows_, options_.messages > kListEveryKindUpTo);
 
     manifest_ = std::make_unique<ManifestStream>(layout_.manifest());
     if (!manifest_->isOpen())
@@ -329,14 +303,14 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     case MessageRole::AppMessage:
         text.clear();
         storage = TextStorage::TextOnly;
-        if (const std::optional<QString> stored = shapeKindRow(plan, index, row, random))
+        if (const std::optional<QString> stored = kindRows_->shape(plan, index, row, random))
             text = *stored;
-        if (plan.role == MessageRole::Sticker || plan.roleIndex == 2007) {
+        if (plan.role == MessageRole::Sticker ||
+            (plan.role == MessageRole::Reaction && plan.roleIndex == 2007))
             attachments.append(addSticker(writer, index, plan.date, fromMe));
-        }
         break;
     case MessageRole::Reply:
-        shapeKindRow(plan, index, row, random);
+        kindRows_->shape(plan, index, row, random);
         break;
     case MessageRole::Link: {
         const AttachmentAsset &asset = catalog_.assets.at(catalog_.rows.at(plan.roleIndex).asset);
@@ -364,7 +338,7 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
         row.service = services.at(size_t(plan.service));
     row.isPlayed = row.isAudioMessage && (fromMe || random.chance(0.7));
     const qint64 rowId = writer.addMessage(row);
-    noteKinds(plan, index, row, rowId, text);
+    kindRows_->note(plan, index, row, rowId, text);
     for (qint64 attachment : attachments)
         writer.attach(rowId, attachment);
     for (int slot = plan.roleIndex;
@@ -399,194 +373,6 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     if (inWal)
         entry.insert(QStringLiteral("inWal"), true);
     manifest_->item(entry);
-}
-
-std::optional<QString> Generator::shapeKindRow(const PlannedMessage &plan, qsizetype index,
-                                               chatdb::MessageRow &row, chatdb::RandomSequence &random)
-{
-    const CastConversation &conversation = castConversations().at(plan.conversation);
-    const auto target = written_.constFind(plan.target);
-    const bool hasTarget = target != written_.constEnd();
-    const QString targetGuid = guid(QStringLiteral("message"), plan.target);
-    switch (plan.role) {
-    case MessageRole::Reaction:
-    case MessageRole::Sticker:
-    case MessageRole::PollVote: {
-        QString emoji;
-        QString quote;
-        if (const auto earlier = written_.constFind(plan.related); earlier != written_.constEnd()) {
-            row.associatedMessageGuid = earlier->associatedGuid; // a removal: the same target and part
-            emoji = earlier->emoji;
-        } else if (!hasTarget) {
-            row.associatedMessageGuid = QStringLiteral("p:0/") + guid(QStringLiteral("absent"), index);
-            quote = everydayText(random, conversation.languages);
-        } else if (target->balloon || plan.role == MessageRole::PollVote) {
-            row.associatedMessageGuid = QStringLiteral("bp:") + targetGuid;
-        } else {
-            // Parts are the attachments, then the text; most reactions are on the text.
-            const bool onText = !target->text.isEmpty() && (target->attachments == 0 || random.chance(0.6));
-            const qint64 part = onText ? target->attachments : random.below(target->attachments);
-            row.associatedMessageGuid = QStringLiteral("p:%1/%2").arg(part).arg(targetGuid);
-        }
-        // The wording quotes the text part; other parts are "an attachment".
-        if (hasTarget && row.associatedMessageGuid->startsWith(QStringLiteral("p:%1/").arg(target->attachments)))
-            quote = target->text;
-        row.associatedMessageType = plan.roleIndex;
-        if (plan.roleIndex % 1000 == 6) {
-            if (emoji.isEmpty())
-                emoji = random.pick(reactionEmoji());
-            row.associatedMessageEmoji = emoji;
-        }
-        if (plan.role == MessageRole::Sticker)
-            return QString(QChar(kAttachmentCharacter));
-        if (plan.role == MessageRole::PollVote || (plan.roleIndex < 3000 && random.chance(0.1)))
-            return std::nullopt;
-        return wording::storedReactionText(plan.roleIndex, emoji, quote);
-    }
-    case MessageRole::Reply:
-        row.threadOriginatorGuid = targetGuid;
-        row.threadOriginatorPart = QStringLiteral("0:0:%1").arg(hasTarget ? target->text.size() : 0);
-        row.replyToGuid = guid(QStringLiteral("message"), plan.related);
-        return std::nullopt;
-    case MessageRole::GroupEvent: {
-        const GroupEventShape &shape = groupEventShapes().at(plan.roleIndex);
-        row.itemType = shape.itemType;
-        row.groupActionType = shape.actionType;
-        row.shareStatus = shape.shareStatus;
-        row.groupTitle = shape.title;
-        if (shape.other == GroupEventShape::Other::Sender) {
-            row.otherHandle = row.handleId;
-        } else if (shape.other == GroupEventShape::Other::Member) {
-            const qsizetype members = conversation.members.size();
-            qsizetype other = random.below(members);
-            if (other == plan.sender && members > 1)
-                other = (other + 1) % members;
-            row.otherHandle = handleRows_.at(conversation.members.at(other));
-        }
-        return std::nullopt;
-    }
-    case MessageRole::AppMessage: {
-        const AppMessageShape &shape = appMessageShapes().at(plan.roleIndex);
-        row.balloonBundleId = shape.bundleId;
-        if (!shape.caption.isEmpty())
-            row.payloadData = chatdb::appMessageArchive({shape.caption, shape.ldtext, shape.url});
-        return QString(shape.text);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-QString Generator::nameOf(const CastConversation &conversation, int sender) const
-{
-    if (sender < 0)
-        return QStringLiteral("Me");
-    const CastHandle &handle = castHandles().at(conversation.members.at(sender));
-    return handle.addressBookName.value_or(handle.address);
-}
-
-void Generator::noteKind(const QString &kind, qint64 rowid, const QString &expected,
-                         std::optional<qint64> target)
-{
-    constexpr int kSampled = 100;
-    if (sampleKinds_ && kindsListed_[kind]++ >= kSampled)
-        return;
-    QJsonObject entry{{QStringLiteral("rowid"), rowid},
-                      {QStringLiteral("kind"), kind},
-                      {QStringLiteral("expected"), expected}};
-    if (target)
-        entry.insert(QStringLiteral("target"), *target ? QJsonValue(*target) : QJsonValue(QJsonValue::Null));
-    kinds_.append(entry);
-}
-
-void Generator::noteStanding(const PlannedMessage &plan, const chatdb::MessageRow &row, qint64 rowid,
-                             const QString &symbol)
-{
-    const auto target = written_.constFind(plan.target);
-    if (target == written_.constEnd() ||
-        (sampleKinds_ && standing_.size() >= 100 && !standing_.contains(target->rowid)))
-        return;
-    const CastConversation &conversation = castConversations().at(plan.conversation);
-    // The latest state per sender and part counts; stickers placed on a message add up.
-    const QString key = QStringLiteral("%1 %2 %3")
-                            .arg(plan.sender)
-                            .arg(*row.associatedMessageGuid)
-                            .arg(plan.role == MessageRole::Sticker ? rowid : 0);
-    QList<QPair<QString, QString>> &reactions = standing_[target->rowid];
-    reactions.removeIf([&key](const QPair<QString, QString> &each) { return each.first == key; });
-    if (plan.roleIndex < 3000 || plan.roleIndex >= 4000)
-        reactions.append({key, symbol + u' ' + nameOf(conversation, plan.sender)});
-}
-
-void Generator::noteKinds(const PlannedMessage &plan, qsizetype index, const chatdb::MessageRow &row,
-                          qint64 rowid, const QString &text)
-{
-    const CastConversation &conversation = castConversations().at(plan.conversation);
-    const QString sender = nameOf(conversation, plan.sender);
-    const auto target = written_.constFind(plan.target);
-    const std::optional<qint64> targetRow =
-        target == written_.constEnd() ? std::optional<qint64>(0) : std::optional<qint64>(target->rowid);
-    switch (plan.role) {
-    case MessageRole::Reaction:
-    case MessageRole::Sticker:
-    case MessageRole::PollVote: {
-        const QString symbol =
-            wording::reactionSymbol(plan.roleIndex, row.associatedMessageEmoji.value_or(QString()));
-        const QString stray =
-            row.text && plan.role != MessageRole::Sticker ? sender + QStringLiteral(": ") + *row.text
-            : symbol == u"Vote" ? sender + QStringLiteral(" voted in a poll that is not shown")
-            : symbol == u"Sticker"
-                ? sender + QStringLiteral(" placed a sticker on a message not shown")
-                : sender + QStringLiteral(" reacted ") + symbol + QStringLiteral(" to a message not shown");
-        const bool removal = plan.roleIndex >= 3000 && plan.roleIndex < 4000;
-        noteKind(plan.role == MessageRole::Sticker    ? QStringLiteral("sticker")
-                 : plan.role == MessageRole::PollVote ? QStringLiteral("vote")
-                 : removal                            ? QStringLiteral("removal")
-                                                      : QStringLiteral("reaction"),
-                 rowid, stray, targetRow);
-        noteStanding(plan, row, rowid, symbol);
-        break;
-    }
-    case MessageRole::Reply:
-        if (target != written_.constEnd() && !target->text.contains(u'\n') && target->text.size() <= 80)
-            noteKind(QStringLiteral("reply"), rowid,
-                     wording::replyLine(nameOf(conversation, target->sender), target->text), targetRow);
-        break;
-    case MessageRole::GroupEvent: {
-        const GroupEventShape &shape = groupEventShapes().at(plan.roleIndex);
-        QString other;
-        for (qsizetype m = 0; m < conversation.members.size(); ++m)
-            if (handleRows_.at(conversation.members.at(m)) == row.otherHandle)
-                other = nameOf(conversation, int(m));
-        noteKind(QStringLiteral("groupEvent"), rowid,
-                 wording::groupEventLine(shape, plan.sender < 0 ? QStringLiteral("You") : sender, other));
-        break;
-    }
-    case MessageRole::AppMessage:
-        noteKind(QStringLiteral("appMessage"), rowid,
-                 wording::appCardLine(appMessageShapes().at(plan.roleIndex)));
-        break;
-    default:
-        break;
-    }
-    if (plan.effect >= 0)
-        noteKind(QStringLiteral("effect"), rowid,
-                 QStringLiteral("Sent with ") + sendEffects().at(plan.effect).name);
-    if (plan.service != RowService::Conversation)
-        noteKind(QStringLiteral("service"), rowid, wording::serviceMark(plan.service));
-    if (row.isAudioMessage)
-        noteKind(QStringLiteral("voice"), rowid, QStringLiteral("Voice message"));
-    if (plan.role == MessageRole::Attachments && plan.roleCount > 1)
-        noteKind(QStringLiteral("attachments"), rowid, QString::number(plan.roleCount));
-
-    if (plan.remembered)
-        written_.insert(index,
-                        {rowid, plan.sender, QString(text).remove(QChar(kAttachmentCharacter)),
-                         int(plan.role == MessageRole::Attachments ? plan.roleCount
-                             : plan.role == MessageRole::Forwarded ? 1
-                                                                   : 0),
-                         row.balloonBundleId.has_value(), row.associatedMessageGuid.value_or(QString()),
-                         row.associatedMessageEmoji.value_or(QString())});
 }
 
 qint64 Generator::addSticker(chatdb::ChatDbWriter &writer, qsizetype index, chatdb::AppleNanos date,
@@ -732,15 +518,7 @@ void Generator::writeManifestTail()
     }
     manifest_->endArray();
 
-    for (auto target = standing_.cbegin(); target != standing_.cend(); ++target) {
-        QStringList entries;
-        for (const auto &reaction : *target)
-            entries.append(reaction.second);
-        if (!entries.isEmpty())
-            noteKind(QStringLiteral("reactions"), target.key(),
-                     QStringLiteral("Reactions: ") + entries.join(u", "));
-    }
-    manifest_->field(QStringLiteral("kinds"), kinds_);
+    manifest_->field(QStringLiteral("kinds"), kindRows_->entries());
 
     manifest_->beginArray(QStringLiteral("handles"));
     for (qsizetype i = 0; i < castHandles().size(); ++i) {
