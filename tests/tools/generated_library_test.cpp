@@ -604,10 +604,12 @@ TEST_F(GeneratedLibrary, ReactionTextsAreWordedAsMessagesWordsThemQuotingTheirPa
                                       {3007, "Removed a sticker from"}};
     const QHash<qint64, QJsonObject> written = messagesByRow();
     SQLite::Statement reactions(
-        db, "SELECT r.ROWID, r.associated_message_type, r.text, COALESCE(r.associated_message_emoji, ''), t.ROWID, "
-            "CAST(substr(r.associated_message_guid, 3, instr(r.associated_message_guid, '/') - 3) AS INTEGER) "
-            "FROM message r JOIN message t ON r.associated_message_guid LIKE 'p:%/' || t.guid "
-            "WHERE r.associated_message_type BETWEEN 2000 AND 3007 AND r.text IS NOT NULL");
+        db,
+        "SELECT r.ROWID, r.associated_message_type, r.text, COALESCE(r.associated_message_emoji, ''), "
+        "t.ROWID, "
+        "CAST(substr(r.associated_message_guid, 3, instr(r.associated_message_guid, '/') - 3) AS INTEGER) "
+        "FROM message r JOIN message t ON r.associated_message_guid LIKE 'p:%/' || t.guid "
+        "WHERE r.associated_message_type BETWEEN 2000 AND 3007 AND r.text IS NOT NULL");
     QSet<int> seen;
     while (reactions.executeStep()) {
         const int type = reactions.getColumn(1).getInt();
@@ -660,6 +662,22 @@ TEST_F(GeneratedLibrary, ManifestListsTheExpectedLineOfEachKind)
     QHash<QString, QStringList> byKind;
     for (const QJsonValue &kind : manifest.value(QStringLiteral("kinds")).toArray())
         byKind[kind[QStringLiteral("kind")].toString()].append(kind[QStringLiteral("expected")].toString());
+    // One who is added by themselves reads as a changed number, and only then.
+    SQLite::Statement numberChanges(db,
+                                    "SELECT ROWID FROM message WHERE item_type = 1 AND group_action_type = 0 "
+                                    "AND other_handle = handle_id");
+    QSet<qint64> changedNumber;
+    while (numberChanges.executeStep())
+        changedNumber.insert(numberChanges.getColumn(0).getInt64());
+    EXPECT_FALSE(changedNumber.isEmpty());
+    for (const QJsonValue &kind : manifest.value(QStringLiteral("kinds")).toArray()) {
+        if (kind[QStringLiteral("kind")] == QStringLiteral("groupEvent")) {
+            EXPECT_EQ(
+                kind[QStringLiteral("expected")].toString().endsWith(QStringLiteral(" changed their number")),
+                changedNumber.contains(kind[QStringLiteral("rowid")].toInteger()))
+                << kind[QStringLiteral("expected")].toString().toStdString();
+        }
+    }
     for (const char *kind : {"reaction", "removal", "reactions", "sticker", "vote", "reply", "groupEvent",
                              "appMessage", "effect", "service", "voice", "attachments"})
         EXPECT_FALSE(byKind.value(QLatin1String(kind)).isEmpty()) << kind;

@@ -222,8 +222,11 @@ private:
     {
         PlannedMessage &m = plan_[rows_.at(k)];
         const int shape = int(counts_.groupEvents++ % groupEventShapes().size());
-        if (groupEventShapes().at(shape).other == GroupEventShape::Other::Sender && m.sender < 0)
+        const GroupEventShape::Other other = groupEventShapes().at(shape).other;
+        if (other == GroupEventShape::Other::Sender && m.sender < 0)
             m.sender = 0; // a number change is someone else's
+        if (other == GroupEventShape::Other::Member && conversation_.members.size() == 1)
+            m.sender = -1; // the only member is the one added or removed
         set(m, MessageRole::GroupEvent, shape, -1);
     }
 
