@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -156,7 +158,8 @@ TEST_F(GeneratedLibrary, SchemaHasTheTablesColumnsIndexesAndTriggerOfARealLibrar
          "thread_originator_part syndication_ranges synced_syndication_ranges was_delivered_quietly "
          "did_notify_recipient date_retracted date_edited was_detonated part_count is_stewie is_kt_verified "
          "is_sos "
-         "is_critical bia_reference_id fallback_hash date_recovered sent_or_received_off_grid"},
+         "is_critical bia_reference_id fallback_hash date_recovered sent_or_received_off_grid "
+         "associated_message_emoji"},
     };
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
         EXPECT_EQ(columnNames(db, it.key()), it.value().split(u' ')) << qPrintable(it.key());
@@ -416,6 +419,308 @@ TEST_F(GeneratedLibrary, HandlesCarryTheDemoContactsAndTheAddressBooksNamePeople
             0);
     }
     EXPECT_TRUE(books.at(1)[QStringLiteral("file")].toString().contains(QStringLiteral("/Sources/")));
+}
+
+// Share of reaction rows among the rows of iMessage chats of one style (45 one-to-one, 43 group).
+double reactionShare(SQLite::Database &db, int style)
+{
+    SQLite::Statement query(
+        db, "SELECT AVG(m.associated_message_type BETWEEN 2000 AND 3007) FROM message m "
+            "JOIN chat_message_join j ON j.message_id = m.ROWID JOIN chat c ON c.ROWID = j.chat_id "
+            "WHERE c.service_name = 'iMessage' AND c.style = ?");
+    query.bind(1, style);
+    query.executeStep();
+    return query.getColumn(0).getDouble();
+}
+
+TEST_F(GeneratedLibrary, HoldsEveryKindOfRowInRealisticShares)
+{
+    EXPECT_NEAR(reactionShare(db, 45), 0.08, 0.025);
+    EXPECT_NEAR(reactionShare(db, 43), 0.20, 0.04);
+
+    QSet<qint64> types;
+    SQLite::Statement typeQuery(db, "SELECT DISTINCT associated_message_type FROM message");
+    while (typeQuery.executeStep())
+        types.insert(typeQuery.getColumn(0).getInt64());
+    for (qint64 type : {1000, 2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 3000, 4000})
+        EXPECT_TRUE(types.contains(type)) << type;
+    EXPECT_TRUE(std::any_of(types.cbegin(), types.cend(), [](qint64 t) { return t > 3000 && t < 4000; }));
+
+    // Every group event, a rename without a name among them.
+    QSet<QString> events;
+    SQLite::Statement eventQuery(db,
+                                 "SELECT item_type, group_action_type, share_status, group_title IS NULL, "
+                                 "other_handle = handle_id, text IS NULL FROM message WHERE item_type != 0");
+    while (eventQuery.executeStep()) {
+        EXPECT_EQ(eventQuery.getColumn(5).getInt(), 1) << "group events have no text";
+        const int item = eventQuery.getColumn(0).getInt();
+        QString key = QStringLiteral("%1/%2").arg(item).arg(eventQuery.getColumn(1).getInt());
+        if (item == 4)
+            key += QStringLiteral(" share %1").arg(eventQuery.getColumn(2).getInt());
+        if (item == 2)
+            key += eventQuery.getColumn(3).getInt() ? QStringLiteral(" untitled") : QStringLiteral(" titled");
+        if (item == 1 && eventQuery.getColumn(4).getInt())
+            key += QStringLiteral(" own number");
+        events.insert(key);
+    }
+    for (const char *event : {"1/0", "1/1", "1/0 own number", "2/0 titled", "2/0 untitled", "3/0", "3/1",
+                              "3/2", "3/4", "3/6", "4/0 share 0", "4/0 share 1", "5/0", "6/0", "9/0"})
+        EXPECT_TRUE(events.contains(QLatin1String(event))) << event;
+
+    EXPECT_GT(
+        count(db, "SELECT COUNT(*) FROM message WHERE balloon_bundle_id LIKE '%PeerPaymentMessagesExtension' "
+                  "AND payload_data IS NOT NULL AND text = char(65533)"),
+        0);
+    for (const char *bundle :
+         {"com.apple.Handwriting.HandwritingProvider", "com.apple.DigitalTouchBalloonProvider",
+          "%:com.apple.SafetyMonitorApp.SafetyMonitorMessages", "%:com.apple.messages.Polls"})
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message WHERE balloon_bundle_id LIKE '%1' "
+                                           "AND text = char(65532)")
+                                .arg(QLatin1String(bundle))
+                                .toUtf8()),
+                  0)
+            << bundle;
+    EXPECT_GT(
+        count(db, "SELECT COUNT(*) FROM message WHERE expressive_send_style_id LIKE '%CKConfettiEffect'"), 0);
+    for (const char *service : {"SMS", "RCS", "iMessageLite"})
+        EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM message m JOIN chat_message_join j ON "
+                                           "j.message_id = m.ROWID JOIN chat c ON c.ROWID = j.chat_id WHERE "
+                                           "c.service_name = 'iMessage' AND m.service = '%1'")
+                                .arg(QLatin1String(service))
+                                .toUtf8()),
+                  0)
+            << service;
+    EXPECT_GT(
+        count(db,
+              "SELECT COUNT(*) FROM (SELECT j.message_id FROM message_attachment_join j JOIN attachment a "
+              "ON a.ROWID = j.attachment_id WHERE a.mime_type LIKE 'image/%' GROUP BY j.message_id "
+              "HAVING COUNT(*) > 1)"),
+        0);
+    // A voice message carries its recording alone.
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM message WHERE is_audio_message = 1"), 0);
+    EXPECT_EQ(count(db,
+                    "SELECT COUNT(*) FROM message m WHERE m.is_audio_message = 1 AND (SELECT COUNT(*) FROM "
+                    "message_attachment_join j JOIN attachment a ON a.ROWID = j.attachment_id WHERE "
+                    "j.message_id = m.ROWID AND a.transfer_name = 'Audio Message.caf' "
+                    "AND a.mime_type = 'audio/x-caf') != 1"),
+              0);
+}
+
+TEST_F(GeneratedLibrary, StickersAndAppPayloadsAreWrittenAsMessagesWritesThem)
+{
+    SQLite::Statement stickers(
+        db, "SELECT a.filename, a.mime_type FROM attachment a JOIN message_attachment_join j "
+            "ON j.attachment_id = a.ROWID JOIN message m ON m.ROWID = j.message_id "
+            "WHERE a.is_sticker = 1 AND m.associated_message_type IN (1000, 2007)");
+    int seen = 0;
+    while (stickers.executeStep()) {
+        const QString stored = QString::fromStdString(stickers.getColumn(0).getString());
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("~/Library/Messages/StickerCache/")))
+            << qPrintable(stored);
+        QImageReader picture(chatdb::LibraryLayout{folder->path()}.fileFor(stored));
+        EXPECT_EQ(picture.format(), "png") << qPrintable(stored);
+        ++seen;
+    }
+    EXPECT_GT(seen, 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM attachment WHERE is_sticker = 1"), seen);
+
+    SQLite::Statement payment(db, "SELECT payload_data FROM message WHERE balloon_bundle_id LIKE "
+                                  "'%PeerPaymentMessagesExtension' AND text = char(65532) LIMIT 1");
+    ASSERT_TRUE(payment.executeStep());
+    const QString xml = plistXml(blobOf(payment.getColumn(0)));
+    for (const char *part : {"<key>$objects</key>", "<key>$top</key>", "CF$UID", "<string>caption</string>",
+                             "<string>ldtext</string>", "<string>URL</string>", "Sent $20 with Apple Pay."})
+        EXPECT_TRUE(xml.contains(QLatin1String(part))) << part;
+}
+
+TEST_F(GeneratedLibrary, ReactionsFollowTheirTargetAndRemovalsCancelAnEarlierReaction)
+{
+    // Each classic reaction (or emoji, or sticker) placed on a message that exists is dated after it.
+    EXPECT_EQ(
+        count(db,
+              "SELECT COUNT(*) FROM message r JOIN message t ON t.guid = substr(r.associated_message_guid, "
+              "instr(r.associated_message_guid, '/') + 1) OR 'bp:' || t.guid = r.associated_message_guid "
+              "WHERE r.associated_message_type >= 1000 AND t.date >= r.date"),
+        0);
+    EXPECT_GT(count(db,
+                    "SELECT COUNT(*) FROM message r WHERE r.associated_message_type BETWEEN 2000 AND 2007 "
+                    "AND NOT EXISTS (SELECT 1 FROM message t WHERE r.associated_message_guid "
+                    "IN ('p:0/' || t.guid, 'p:1/' || t.guid, 'bp:' || t.guid))"),
+              0);
+    EXPECT_GT(
+        count(db,
+              "SELECT COUNT(*) FROM message r JOIN message t ON r.associated_message_guid = 'p:0/' || t.guid "
+              "WHERE r.associated_message_type BETWEEN 2000 AND 2007 AND r.date - t.date > 60 * 86400e9"),
+        0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM message WHERE associated_message_guid LIKE 'bp:%'"), 0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM message WHERE associated_message_type BETWEEN 2000 AND 2007 "
+                        "AND text IS NULL"),
+              0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM message WHERE associated_message_type = 2006 AND text LIKE "
+                        "'Reacted % to “%' "
+                        "AND associated_message_emoji IS NOT NULL"),
+              0);
+
+    // A removal either cancels the latest earlier reaction of the same sender, target and
+    // part, or stands alone (its reaction was never stored); both occur.
+    qint64 cancelling = 0;
+    qint64 alone = 0;
+    SQLite::Statement removals(
+        db, "SELECT r.ROWID, r.associated_message_type - 1000, (SELECT e.associated_message_type "
+            "FROM message e WHERE e.associated_message_guid = r.associated_message_guid AND "
+            "e.handle_id = r.handle_id AND e.is_from_me = r.is_from_me AND e.date < r.date "
+            "ORDER BY e.date DESC LIMIT 1) FROM message r "
+            "WHERE r.associated_message_type BETWEEN 3000 AND 3007");
+    while (removals.executeStep()) {
+        if (removals.getColumn(2).isNull()) {
+            ++alone;
+            continue;
+        }
+        EXPECT_EQ(removals.getColumn(2).getInt(), removals.getColumn(1).getInt())
+            << "removal " << removals.getColumn(0).getInt64();
+        ++cancelling;
+    }
+    EXPECT_GT(cancelling, 0);
+    EXPECT_GT(alone, 0);
+}
+
+TEST_F(GeneratedLibrary, ReactionTextsAreWordedAsMessagesWordsThemQuotingTheirPart)
+{
+    const QHash<int, QString> wording{{2000, "Loved"},
+                                      {2001, "Liked"},
+                                      {2002, "Disliked"},
+                                      {2003, "Laughed at"},
+                                      {2004, "Emphasized"},
+                                      {2005, "Questioned"},
+                                      {2006, "Reacted %1 to"},
+                                      {2007, "Reacted with a sticker to"},
+                                      {3000, "Removed a heart from"},
+                                      {3001, "Removed a like from"},
+                                      {3002, "Removed a dislike from"},
+                                      {3003, "Removed a laugh from"},
+                                      {3004, "Removed an exclamation from"},
+                                      {3005, "Removed a question mark from"},
+                                      {3006, "Removed %1 from"},
+                                      {3007, "Removed a sticker from"}};
+    const QHash<qint64, QJsonObject> written = messagesByRow();
+    SQLite::Statement reactions(
+        db,
+        "SELECT r.ROWID, r.associated_message_type, r.text, COALESCE(r.associated_message_emoji, ''), "
+        "t.ROWID, "
+        "CAST(substr(r.associated_message_guid, 3, instr(r.associated_message_guid, '/') - 3) AS INTEGER) "
+        "FROM message r JOIN message t ON r.associated_message_guid LIKE 'p:%/' || t.guid "
+        "WHERE r.associated_message_type BETWEEN 2000 AND 3007 AND r.text IS NOT NULL");
+    QSet<int> seen;
+    while (reactions.executeStep()) {
+        const int type = reactions.getColumn(1).getInt();
+        SCOPED_TRACE(reactions.getColumn(0).getInt64());
+        ASSERT_TRUE(wording.contains(type)) << type;
+        const QJsonObject target = written.value(reactions.getColumn(4).getInt64());
+        const QString targetText = target[QStringLiteral("text")].toString().remove(QChar(0xFFFC));
+        const qsizetype attachments = target[QStringLiteral("attachments")].toArray().size();
+        const QString object = reactions.getColumn(5).getInt() == attachments && !targetText.isEmpty()
+                                   ? QStringLiteral("\u201C%1\u201D").arg(targetText)
+                                   : QStringLiteral("an attachment");
+        QString verb = wording.value(type);
+        if (verb.contains(QStringLiteral("%1")))
+            verb = verb.arg(QString::fromStdString(reactions.getColumn(3).getString()));
+        EXPECT_EQ(reactions.getColumn(2).getString(), (verb + u' ' + object).toStdString());
+        seen.insert(type);
+    }
+    for (int type : {2000, 2001, 2003, 2006, 3000})
+        EXPECT_TRUE(seen.contains(type)) << type;
+}
+
+TEST_F(GeneratedLibrary, RepliesNameTheirOriginalAndThePreviousMessageNeverTheOriginal)
+{
+    SQLite::Statement replies(
+        db, "SELECT m.ROWID, m.thread_originator_part, m.reply_to_guid, o.guid, o.date, m.date, "
+            "(SELECT p.guid FROM chat_message_join pj JOIN message p ON p.ROWID = pj.message_id "
+            "WHERE pj.chat_id = j.chat_id AND (pj.message_date, p.ROWID) < (j.message_date, m.ROWID) "
+            "ORDER BY pj.message_date DESC, p.ROWID DESC LIMIT 1) "
+            "FROM message m JOIN chat_message_join j ON j.message_id = m.ROWID "
+            "LEFT JOIN message o ON o.guid = m.thread_originator_guid "
+            "WHERE m.thread_originator_guid IS NOT NULL");
+    int seen = 0;
+    int monthsLater = 0;
+    while (replies.executeStep()) {
+        SCOPED_TRACE(replies.getColumn(0).getInt64());
+        ASSERT_FALSE(replies.getColumn(3).isNull()) << "the original is in the library";
+        EXPECT_TRUE(QString::fromStdString(replies.getColumn(1).getString())
+                        .contains(QRegularExpression(QStringLiteral("^0:0:\\d+$"))));
+        EXPECT_NE(replies.getColumn(2).getString(), replies.getColumn(3).getString());
+        EXPECT_EQ(replies.getColumn(2).getString(), replies.getColumn(6).getString());
+        monthsLater += replies.getColumn(5).getInt64() - replies.getColumn(4).getInt64() > 60 * 86400e9;
+        ++seen;
+    }
+    EXPECT_GT(seen, 10);
+    EXPECT_GT(monthsLater, 0);
+}
+
+TEST_F(GeneratedLibrary, ManifestListsTheExpectedLineOfEachKind)
+{
+    QHash<QString, QStringList> byKind;
+    for (const QJsonValue &kind : manifest.value(QStringLiteral("kinds")).toArray())
+        byKind[kind[QStringLiteral("kind")].toString()].append(kind[QStringLiteral("expected")].toString());
+    // One who is added by themselves reads as a changed number, and only then.
+    SQLite::Statement numberChanges(db,
+                                    "SELECT ROWID FROM message WHERE item_type = 1 AND group_action_type = 0 "
+                                    "AND other_handle = handle_id");
+    QSet<qint64> changedNumber;
+    while (numberChanges.executeStep())
+        changedNumber.insert(numberChanges.getColumn(0).getInt64());
+    EXPECT_FALSE(changedNumber.isEmpty());
+    for (const QJsonValue &kind : manifest.value(QStringLiteral("kinds")).toArray()) {
+        if (kind[QStringLiteral("kind")] == QStringLiteral("groupEvent")) {
+            EXPECT_EQ(
+                kind[QStringLiteral("expected")].toString().endsWith(QStringLiteral(" changed their number")),
+                changedNumber.contains(kind[QStringLiteral("rowid")].toInteger()))
+                << kind[QStringLiteral("expected")].toString().toStdString();
+        }
+    }
+    for (const char *kind : {"reaction", "removal", "reactions", "sticker", "vote", "reply", "groupEvent",
+                             "appMessage", "effect", "service", "voice", "attachments"})
+        EXPECT_FALSE(byKind.value(QLatin1String(kind)).isEmpty()) << kind;
+    for (const char *line :
+         {"Apple Pay \u00B7 Sent $20 with Apple Pay.", "Handwriting", "Sent with Confetti", "Voice message"})
+        EXPECT_TRUE(std::any_of(byKind.cbegin(), byKind.cend(), [line](const QStringList &lines) {
+            return lines.contains(QString::fromUtf8(line));
+        })) << line;
+    for (const QString &line : byKind.value(QStringLiteral("reactions")))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Reactions: "))) << qPrintable(line);
+    for (const QString &line : byKind.value(QStringLiteral("reply")))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("\u21B3 reply to "))) << qPrintable(line);
+    EXPECT_TRUE(
+        byKind.value(QStringLiteral("groupEvent")).contains(QStringLiteral("You left the conversation")) ||
+        std::any_of(byKind.value(QStringLiteral("groupEvent")).cbegin(),
+                    byKind.value(QStringLiteral("groupEvent")).cend(), [](const QString &line) {
+                        return line.endsWith(QStringLiteral(" left the conversation"));
+                    }));
+}
+
+TEST(LibraryGenerator, AnOldSchemaLibraryLacksTheNewerColumns)
+{
+    QTemporaryDir folder;
+    mklibrary::GeneratorOptions options;
+    options.outDir = folder.path();
+    options.messages = 600;
+    options.attachments = 4;
+    options.oldSchema = true;
+    const mklibrary::GeneratorResult result = mklibrary::generateLibrary(options);
+    SQLite::Database db(result.database.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    const QStringList columns = columnNames(db, QStringLiteral("message"));
+    for (const char *column :
+         {"associated_message_emoji", "thread_originator_guid", "thread_originator_part", "date_edited",
+          "date_retracted", "message_summary_info", "expressive_send_style_id"})
+        EXPECT_FALSE(columns.contains(QLatin1String(column))) << column;
+    for (const char *column :
+         {"associated_message_guid", "associated_message_type", "item_type", "balloon_bundle_id"})
+        EXPECT_TRUE(columns.contains(QLatin1String(column))) << column;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message"), 600);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM message WHERE associated_message_type BETWEEN 2000 AND 2005"),
+              0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM message WHERE associated_message_type IN (2006, 3006)"), 0);
 }
 
 TEST(LibraryGenerator, EqualSeedsGiveEqualLibrariesAndOtherSeedsDiffer)

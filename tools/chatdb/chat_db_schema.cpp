@@ -114,6 +114,19 @@ void createChatDbIndexes(SQLite::Database &db)
     db.exec(kIndexes);
 }
 
+void dropNewerColumns(SQLite::Database &db)
+{
+    // A column with an index cannot be dropped.
+    db.exec("DROP INDEX IF EXISTS message_idx_thread_originator_guid;"
+            "ALTER TABLE message DROP COLUMN associated_message_emoji;"
+            "ALTER TABLE message DROP COLUMN thread_originator_guid;"
+            "ALTER TABLE message DROP COLUMN thread_originator_part;"
+            "ALTER TABLE message DROP COLUMN date_edited;"
+            "ALTER TABLE message DROP COLUMN date_retracted;"
+            "ALTER TABLE message DROP COLUMN message_summary_info;"
+            "ALTER TABLE message DROP COLUMN expressive_send_style_id;");
+}
+
 void createChatDbSchema(SQLite::Database &db)
 {
     createChatDbTables(db);

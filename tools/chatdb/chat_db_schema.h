@@ -10,4 +10,9 @@ void createChatDbTables(SQLite::Database &db);
 void createChatDbIndexes(SQLite::Database &db);
 void createChatDbSchema(SQLite::Database &db);
 
+// Turns the message table into an older library's: without associated_message_emoji,
+// thread_originator_guid / _part, date_edited, date_retracted, message_summary_info and
+// expressive_send_style_id.
+void dropNewerColumns(SQLite::Database &db);
+
 } // namespace chatdb

@@ -14,6 +14,7 @@ struct LibraryLayout {
     QString messagesFolder() const { return root + QStringLiteral("/Library/Messages"); }
     QString database() const { return messagesFolder() + QStringLiteral("/chat.db"); }
     QString attachmentsFolder() const { return messagesFolder() + QStringLiteral("/Attachments"); }
+    QString stickerCacheFolder() const { return messagesFolder() + QStringLiteral("/StickerCache"); }
     QString addressBookFolder() const
     {
         return root + QStringLiteral("/Library/Application Support/AddressBook");

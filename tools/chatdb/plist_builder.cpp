@@ -191,6 +191,25 @@ QByteArray sharedLinkArchive(const LinkPreview &preview)
     return keyedArchive(table, rootSlot);
 }
 
+QByteArray appMessageArchive(const AppPayload &payload)
+{
+    ObjectTable table;
+    const uint64_t rootSlot = table.reserve();
+    plist_t keys = plist_new_array();
+    plist_t values = plist_new_array();
+    for (const auto &[key, value] : {std::pair{"caption", &payload.caption},
+                                     std::pair{"ldtext", &payload.ldtext}, std::pair{"URL", &payload.url}}) {
+        plist_array_append_item(keys, plist_new_uid(table.add(plist_new_string(key))));
+        plist_array_append_item(values, plist_new_uid(table.add(string(*value))));
+    }
+    plist_t root = plist_new_dict();
+    set(root, "NS.keys", keys);
+    set(root, "NS.objects", values);
+    set(root, "$class", plist_new_uid(table.addClass("NSDictionary", {"NSDictionary", "NSObject"})));
+    table.fill(rootSlot, root);
+    return keyedArchive(table, rootSlot);
+}
+
 QByteArray backupFileArchive(const BackupFileArchive &file)
 {
     ObjectTable table;

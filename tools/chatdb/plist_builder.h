@@ -39,6 +39,16 @@ struct LinkPreview {
 
 QByteArray sharedLinkArchive(const LinkPreview &preview);
 
+// The payload of a message sent by an app (Apple Pay, Check In, a poll): a keyed archive
+// whose root is a dictionary of strings, "caption", "ldtext" and "URL".
+struct AppPayload {
+    QString caption;
+    QString ldtext;
+    QString url;
+};
+
+QByteArray appMessageArchive(const AppPayload &payload);
+
 // A phone backup's description of one file (Files.file in its Manifest.db): an archived
 // MBFile. In an encrypted backup encryptionKey is the class number (4 bytes, little
 // endian) followed by the wrapped file key; size is the plain size.

@@ -9,6 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <array>
 
 #include <stdexcept>
 
@@ -437,6 +441,25 @@ AttachmentAsset linkPreview(int n, const QString &guid)
     asset.sharedLinkUrl = link.originalUrl ? link.originalUrl : link.url;
     asset.payload = archive;
     return asset;
+}
+
+AttachmentAsset sticker(int n)
+{
+    static const std::array<QColor, 4> colours{QColor(0xF2, 0x9E, 0x4C), QColor(0x5B, 0xB3, 0x8A),
+                                               QColor(0x6C, 0x8E, 0xEF), QColor(0xE0, 0x5A, 0x8A)};
+    const QColor colour = colours.at(size_t(n) % colours.size());
+    return unreadable(QStringLiteral("sticker-%1.png").arg(n + 1), QStringLiteral("image/png"),
+                      QStringLiteral("public.png"), [colour](const QString &path) {
+                          QImage image(96, 96, QImage::Format_ARGB32);
+                          image.fill(Qt::transparent);
+                          QPainter painter(&image);
+                          painter.setRenderHint(QPainter::Antialiasing);
+                          painter.setBrush(colour);
+                          painter.setPen(QPen(Qt::white, 6));
+                          painter.drawEllipse(image.rect().adjusted(6, 6, -6, -6));
+                          painter.end();
+                          return files::writeImage(image, path, "png");
+                      });
 }
 
 QString attachmentKindOf(const QString &fileName)

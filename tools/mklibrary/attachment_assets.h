@@ -40,6 +40,7 @@ AttachmentAsset movie(int n);
 AttachmentAsset voiceNote(int n);
 AttachmentAsset contactCard(int n);
 AttachmentAsset linkPreview(int n, const QString &guid);
+AttachmentAsset sticker(int n); // a small PNG, as kept in the sticker cache
 
 // "photo", "pdf", "word", "excel" by the file name's extension, or empty.
 QString attachmentKindOf(const QString &fileName);

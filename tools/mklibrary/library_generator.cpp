@@ -2,11 +2,14 @@
 
 #include "chatdb/address_book_writer.h"
 #include "chatdb/attachment_location.h"
+#include "chatdb/chat_db_schema.h"
 #include "chatdb/chat_db_writer.h"
 #include "chatdb/library_layout.h"
 #include "chatdb/plist_builder.h"
 #include "chatdb/typedstream_writer.h"
+#include "mklibrary/conversation_kinds.h"
 #include "mklibrary/demo_cast.h"
+#include "mklibrary/kind_rows.h"
 #include "mklibrary/manifest_stream.h"
 #include "mklibrary/message_plan.h"
 #include "mklibrary/staged_output.h"
@@ -20,6 +23,7 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 
@@ -29,6 +33,7 @@ namespace {
 
 constexpr qint64 kSecond = 1'000'000'000;
 constexpr char16_t kAttachmentCharacter = 0xFFFC;
+constexpr qint64 kListEveryKindUpTo = 20'000; // messages; larger libraries list a sample
 
 QJsonValue optionalText(const std::optional<QString> &text)
 {
@@ -75,7 +80,7 @@ QStringList libraryOutputs()
     QStringList paths;
     for (const QString &path : {layout.database(), layout.database() + QStringLiteral("-wal"),
                                 layout.database() + QStringLiteral("-shm"), layout.attachmentsFolder(),
-                                layout.addressBookFolder(), layout.manifest()})
+                                layout.stickerCacheFolder(), layout.addressBookFolder(), layout.manifest()})
         paths.append(QDir::cleanPath(path));
     return paths;
 }
@@ -103,7 +108,9 @@ private:
     void writePeople(chatdb::ChatDbWriter &writer);
     void writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool inWal);
     qint64 ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatdb::AppleNanos date, bool outgoing);
-    void writeAttachmentFile(int slot, const QString &path);
+    // Writes an asset's file once; later rows of the same key get a hard link to it.
+    void writeAssetFile(int key, const AttachmentAsset &asset, const QString &path);
+    qint64 addSticker(chatdb::ChatDbWriter &writer, qsizetype index, chatdb::AppleNanos date, bool outgoing);
     void writeAddressBooks();
     void writeManifestTail();
 
@@ -117,21 +124,26 @@ private:
     QHash<int, qint64> slotRows_;
     QHash<int, QJsonObject> slotEntries_;
     QHash<int, QJsonArray> slotMessages_;
-    QHash<int, QString> assetFiles_; // first file written per asset
+    QHash<int, QString> assetFiles_; // first file written per asset (stickers: -1 - n)
     int filesWritten_ = 0;
+
+    std::unique_ptr<KindRows> kindRows_;
 };
 
 GeneratorResult Generator::run()
 {
     if (!QDir().mkpath(layout_.messagesFolder()) || !QDir().mkpath(layout_.addressBookFolder()))
         throw std::runtime_error("cannot create the library folders below " + options_.outDir.toStdString());
-    plan_ = planMessages(options_.seed, options_.messages, catalog_);
+    plan_ = planMessages(options_.seed, options_.messages, catalog_, options_.oldSchema);
+    kindRows_ = std::make_unique<KindRows>([this](const QString &kind, qint64 n) { return guid(kind, n); },
+                                           handleRows_, options_.messages > kListEveryKindUpTo);
 
     manifest_ = std::make_unique<ManifestStream>(layout_.manifest());
     if (!manifest_->isOpen())
         throw std::runtime_error("cannot write " + layout_.manifest().toStdString());
     manifest_->field(QStringLiteral("format"), 1);
     manifest_->field(QStringLiteral("seed"), QString::number(options_.seed));
+    manifest_->field(QStringLiteral("oldSchema"), options_.oldSchema);
     manifest_->field(QStringLiteral("database"), QDir(layout_.root).relativeFilePath(layout_.database()));
 
     const qsizetype walStart = qMax<qsizetype>(0, plan_.size() - options_.walMessages);
@@ -153,6 +165,8 @@ GeneratorResult Generator::run()
             writeMessage(writer, i, true);
         tail.commit();
         manifest_->endArray();
+        if (options_.oldSchema)
+            chatdb::dropNewerColumns(writer.database());
     }
     writeAddressBooks();
     writeManifestTail();
@@ -282,6 +296,22 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
             storage = TextStorage::TextAndBody;
         break;
     }
+    case MessageRole::Reaction:
+    case MessageRole::Sticker:
+    case MessageRole::PollVote:
+    case MessageRole::GroupEvent:
+    case MessageRole::AppMessage:
+        text.clear();
+        storage = TextStorage::TextOnly;
+        if (const std::optional<QString> stored = kindRows_->shape(plan, index, row, random))
+            text = *stored;
+        if (plan.role == MessageRole::Sticker ||
+            (plan.role == MessageRole::Reaction && plan.roleIndex == 2007))
+            attachments.append(addSticker(writer, index, plan.date, fromMe));
+        break;
+    case MessageRole::Reply:
+        kindRows_->shape(plan, index, row, random);
+        break;
     case MessageRole::Link: {
         const AttachmentAsset &asset = catalog_.assets.at(catalog_.rows.at(plan.roleIndex).asset);
         attachments.append(ensureAttachment(writer, plan.roleIndex, plan.date, fromMe));
@@ -300,7 +330,15 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     if (body)
         row.attributedBody = chatdb::attributedBody(text, transferGuids);
     row.hasAttachments = !attachments.isEmpty();
+    if (plan.effect >= 0)
+        row.expressiveSendStyleId = sendEffects().at(plan.effect).id;
+    static const std::array<QString, 5> services{QString(), QStringLiteral("SMS"), QStringLiteral("RCS"),
+                                                 QStringLiteral("rcs"), QStringLiteral("iMessageLite")};
+    if (plan.service != RowService::Conversation)
+        row.service = services.at(size_t(plan.service));
+    row.isPlayed = row.isAudioMessage && (fromMe || random.chance(0.7));
     const qint64 rowId = writer.addMessage(row);
+    kindRows_->note(plan, index, row, rowId, text);
     for (qint64 attachment : attachments)
         writer.attach(rowId, attachment);
     for (int slot = plan.roleIndex;
@@ -337,6 +375,30 @@ void Generator::writeMessage(chatdb::ChatDbWriter &writer, qsizetype index, bool
     manifest_->item(entry);
 }
 
+qint64 Generator::addSticker(chatdb::ChatDbWriter &writer, qsizetype index, chatdb::AppleNanos date,
+                             bool outgoing)
+{
+    constexpr int kStickers = 4;
+    const int n = int(index % kStickers);
+    const AttachmentAsset asset = sticker(n);
+    const QString attachmentGuid = guid(QStringLiteral("sticker"), index);
+    const QString stored = QStringLiteral("~/Library/Messages/StickerCache/%1/%2/%3")
+                               .arg(attachmentGuid.right(2).toLower(), attachmentGuid, asset.transferName);
+    const QString file = layout_.fileFor(stored);
+    writeAssetFile(-1 - n, asset, file);
+    chatdb::AttachmentRow row;
+    row.guid = attachmentGuid;
+    row.filename = stored;
+    row.mimeType = asset.mimeType;
+    row.uti = asset.uti;
+    row.transferName = asset.transferName;
+    row.totalBytes = QFileInfo(file).size();
+    row.createdDate = date;
+    row.isOutgoing = outgoing;
+    row.isSticker = true;
+    return writer.addAttachment(row);
+}
+
 qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatdb::AppleNanos date,
                                    bool outgoing)
 {
@@ -351,7 +413,7 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
     const QString file = layout_.fileFor(location.storedFilename);
     const bool onDisk = planned.shape == Shape::Present || planned.shape == Shape::Anonymous;
     if (onDisk)
-        writeAttachmentFile(slot, file);
+        writeAssetFile(planned.asset, asset, file);
 
     chatdb::AttachmentRow row;
     row.guid = attachmentGuid;
@@ -404,12 +466,11 @@ qint64 Generator::ensureAttachment(chatdb::ChatDbWriter &writer, int slot, chatd
     return rowId;
 }
 
-void Generator::writeAttachmentFile(int slot, const QString &path)
+void Generator::writeAssetFile(int key, const AttachmentAsset &asset, const QString &path)
 {
-    const int asset = catalog_.rows.at(slot).asset;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw std::runtime_error("cannot create the folder of " + path.toStdString());
-    const auto first = assetFiles_.constFind(asset);
+    const auto first = assetFiles_.constFind(key);
     if (first != assetFiles_.constEnd()) {
         // The same file again: a hard link costs no space at benchmark scale.
         std::error_code error;
@@ -423,13 +484,13 @@ void Generator::writeAttachmentFile(int slot, const QString &path)
         "cannot write the attachment " + QDir(layout_.root).relativeFilePath(path).toStdString();
     bool written = false;
     try {
-        written = catalog_.assets.at(asset).write(path);
+        written = asset.write(path);
     } catch (const std::runtime_error &reason) {
         throw std::runtime_error(failed + ": " + reason.what());
     }
     if (!written)
         throw std::runtime_error(failed);
-    assetFiles_.insert(asset, path);
+    assetFiles_.insert(key, path);
     ++filesWritten_;
 }
 
@@ -456,6 +517,8 @@ void Generator::writeManifestTail()
         manifest_->item(entry);
     }
     manifest_->endArray();
+
+    manifest_->field(QStringLiteral("kinds"), kindRows_->entries());
 
     manifest_->beginArray(QStringLiteral("handles"));
     for (qsizetype i = 0; i < castHandles().size(); ++i) {

@@ -12,6 +12,7 @@ struct GeneratorOptions {
     qint64 messages = 5000;
     std::optional<int> attachments; // default: 150 for the demo size, 3 % of messages above
     int walMessages = 25;           // newest messages left in chat.db-wal; 0 folds all into chat.db
+    bool oldSchema = false;         // without the columns older libraries lack
 };
 
 struct GeneratorResult {

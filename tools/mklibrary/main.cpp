@@ -1,5 +1,5 @@
 // larkvault-mklibrary OUT_DIR [--seed N] [--messages N] [--attachments N] [--wal-messages N]
-//                     [--backup [--backup-password PW] [--backup-rounds N]]
+//                     [--old-schema] [--backup [--backup-password PW] [--backup-rounds N]]
 // Writes a synthetic Messages library (see chatdb::LibraryLayout) and its manifest, or
 // the same library as a phone backup.
 #include "mklibrary/backup_output.h"
@@ -56,6 +56,10 @@ int main(int argc, char **argv)
         {QStringLiteral("wal-messages"),
          QStringLiteral("Newest messages left in chat.db-wal, as in a running library (default 25)."),
          QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("old-schema"),
+         QStringLiteral("Write an older library, without the columns of emoji reactions, replies, "
+                        "edits, unsending and effects.")});
     parser.addOption({QStringLiteral("backup"),
                       QStringLiteral("Write the library as a phone backup (Manifest.db, files by fileID).")});
     parser.addOption({QStringLiteral("backup-password"),
@@ -87,6 +91,7 @@ int main(int argc, char **argv)
                                           .slowRounds = quint32(rounds)};
     options.seed = quint64(seed);
     options.walMessages = int(wal);
+    options.oldSchema = parser.isSet(QStringLiteral("old-schema"));
     if (attachments >= 0)
         options.attachments = int(attachments);
 

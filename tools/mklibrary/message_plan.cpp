@@ -1,5 +1,6 @@
 #include "mklibrary/message_plan.h"
 
+#include "mklibrary/conversation_kinds.h"
 #include "mklibrary/demo_cast.h"
 
 #include <QDateTime>
@@ -119,19 +120,23 @@ void assignRoles(QList<PlannedMessage> &plan, quint64 seed, const AttachmentCata
         if (PlannedMessage *m = picker.take(editable))
             assign(m, MessageRole::Unsent);
 
-    PlannedMessage *open = nullptr; // the attachment message that may take one more slot
+    // Photos next to each other in the catalog are often sent together, up to four at once.
+    constexpr int kPhotosSentTogether = 4;
+    PlannedMessage *open = nullptr; // the photo message that may take more photos
     for (int slot = 0; slot < catalog.rows.size(); ++slot) {
-        const bool link = catalog.assets.at(catalog.rows.at(slot).asset).sharedLinkUrl.has_value();
-        if (!link && open && picker.random().chance(0.1)) {
+        const AttachmentAsset &asset = catalog.assets.at(catalog.rows.at(slot).asset);
+        const bool link = asset.sharedLinkUrl.has_value();
+        const bool photo =
+            attachmentKindOf(asset.transferName) == u"photo" && !catalog.rows.at(slot).forwarded;
+        if (photo && open && open->roleCount < kPhotosSentTogether && picker.random().chance(0.45)) {
             ++open->roleCount;
-            open = nullptr;
             continue;
         }
         PlannedMessage *m = picker.take();
         if (!m)
             break;
         assign(m, link ? MessageRole::Link : MessageRole::Attachments, slot, 1);
-        open = link ? nullptr : m;
+        open = photo ? m : nullptr;
         if (catalog.rows.at(slot).forwarded)
             if (PlannedMessage *second = picker.take())
                 assign(second, MessageRole::Forwarded, slot);
@@ -146,7 +151,8 @@ chatdb::AppleNanos appleNanosOfYear(int year)
     return (midnight.toSecsSinceEpoch() - chatdb::kUnixToApple) * kSecond;
 }
 
-QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentCatalog &catalog)
+QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentCatalog &catalog,
+                                   bool oldSchema)
 {
     QList<PlannedMessage> plan;
     plan.reserve(count);
@@ -176,6 +182,7 @@ QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentC
                 m.inSharedChat = !m.noChat;
     }
     assignRoles(plan, seed, catalog);
+    assignConversationKinds(plan, seed, oldSchema);
     return plan;
 }
 

@@ -18,7 +18,16 @@ enum class MessageRole : quint8 {
     Attachments,    // roleCount attachment slots from roleIndex
     Forwarded,      // a second message carrying slot roleIndex
     Link,           // a link preview, slot roleIndex
+    Reaction, // a reaction on target (-1: a guid no row has); roleIndex its type, 2000–2007 or 3000–3007
+    Sticker,  // a sticker placed on target
+    PollVote, // a vote on the poll target
+    Reply,    // a reply to target; related is the conversation's previous message
+    GroupEvent, // groupEventShapes() entry roleIndex
+    AppMessage, // appMessageShapes() entry roleIndex
 };
+
+// The service a row was sent over when it is not its conversation's.
+enum class RowService : quint8 { Conversation, Sms, Rcs, RcsLowerCase, Satellite };
 
 struct PlannedMessage {
     chatdb::AppleNanos date = 0;
@@ -31,11 +40,19 @@ struct PlannedMessage {
     bool noChat = false;         // joined to no chat
     bool inSharedChat = false;   // also joined to the partner conversation's chat
     bool nullUnsetDates = false; // date_edited / date_retracted NULL rather than 0 when unset
+    bool remembered = false;     // later rows refer to it: the writer keeps what they need
+    qint8 effect = -1;           // index into sendEffects(), -1 for none
+    RowService service = RowService::Conversation;
+    qsizetype target = -1;  // the message a reaction, sticker, vote or reply refers to
+    qsizetype related = -1; // a removal: the reaction it cancels; a reply: the previous message
 };
 
 // The messages of the library in date order (ties kept in a stable order), with
 // roles spread over the conversations. Deterministic for a seed.
-QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentCatalog &catalog);
+// Without the newer columns (oldSchema) no row needs them: no emoji reactions, replies or
+// effects.
+QList<PlannedMessage> planMessages(quint64 seed, qint64 count, const AttachmentCatalog &catalog,
+                                   bool oldSchema = false);
 
 // Library date of midnight UTC, 1 January of a year.
 chatdb::AppleNanos appleNanosOfYear(int year);

@@ -78,7 +78,8 @@ TEST_F(GeneratedBackup, PlainFilesLieUnderTheSha1OfDomainAndPath)
         EXPECT_FALSE(record->encryptionKey);
         sawMessages |= row.fileId == "3d0d7e5fb2ce288813306e4d4636395e047a3d28";
         if (row.domain == "MediaDomain") {
-            EXPECT_TRUE(row.relativePath.startsWith("Library/SMS/Attachments/"));
+            EXPECT_TRUE(row.relativePath.startsWith("Library/SMS/Attachments/") ||
+                        row.relativePath.startsWith("Library/SMS/StickerCache/"));
             ++attachments;
         }
     }
@@ -87,7 +88,8 @@ TEST_F(GeneratedBackup, PlainFilesLieUnderTheSha1OfDomainAndPath)
 
     SQLite::Database sms((root + "/3d/3d0d7e5fb2ce288813306e4d4636395e047a3d28").toStdString(),
                          SQLite::OPEN_READONLY);
-    EXPECT_EQ(sms.execAndGet("SELECT count(*) FROM attachment WHERE filename NOT LIKE '~/Library/SMS/Attachments/%'")
+    EXPECT_EQ(sms.execAndGet("SELECT count(*) FROM attachment WHERE filename NOT LIKE '~/Library/SMS/Attachments/%' "
+                             "AND filename NOT LIKE '~/Library/SMS/StickerCache/%'")
                   .getInt64(),
               0);
     EXPECT_EQ(sms.execAndGet("PRAGMA journal_mode").getString(), "delete") << "one file, no -wal beside it";
