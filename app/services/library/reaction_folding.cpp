@@ -1,6 +1,7 @@
 #include "services/library/reaction_folding.h"
 
 #include "models/apple_timestamp.h"
+#include "models/message_text.h"
 #include "models/message_wording.h"
 #include "services/library/attachment_details.h"
 #include "services/library/folded_rows.h"
@@ -51,6 +52,13 @@ QList<QString> keysOf(const Message &message)
     for (qsizetype part = 0; part <= message.attachments.size() + 1; ++part)
         keys.append(QStringLiteral("p:%1/").arg(part) + message.guid);
     return keys;
+}
+
+bool hasWords(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return !c.isSpace() && c != QChar(0xFFFC) && c != QChar::ReplacementCharacter;
+    });
 }
 
 } // namespace
@@ -160,7 +168,10 @@ MessageReaction ReactionFolding::reactionOf(const Row &row)
                              .sender = {.isMe = row.isFromMe, .handle = row.isFromMe ? QString() : handles_.of(row.handleId)},
                              .date = row.date,
                              .part = row.part,
-                             .storedText = row.text};
+                             .storedText = MessageText::clean(row.text)};
+    // A sticker's row holds only an object replacement character: no words of its own.
+    if (reaction.storedText && !hasWords(*reaction.storedText))
+        reaction.storedText = std::nullopt;
     if (row.type == 1000 || row.type == 2007)
         reaction.stickerPath = AttachmentDetailsReader(db_, messagesFolder_).of(row.rowid).path;
     return reaction;
