@@ -95,7 +95,8 @@ public:
              .displayName = name,
              .participants = participants(conversation),
              .newestFirst = !options_.oldestFirst,
-             .format = options_.format},
+             .format = options_.format,
+             .service = conversation.handle.service},
             sourcesFor(file), [progress, format](int done, int total) {
                 progress.show(
                     QStringLiteral("building the %1, %2%").arg(format).arg(100 * done / std::max(1, total)));

@@ -97,6 +97,21 @@ QFuture<ExportResult> write(const RunPtr &run, const ExportRequest &request)
     return {};
 }
 
+// The service most of the messages were sent by; empty when none says.
+QString prevailingService(const QList<Message> &messages)
+{
+    QHash<QString, qsizetype> counts;
+    QString prevailing;
+    for (const Message &message : messages) {
+        if (!message.service || message.service->isEmpty())
+            continue;
+        const qsizetype count = ++counts[*message.service];
+        if (count > counts.value(prevailing))
+            prevailing = *message.service;
+    }
+    return prevailing;
+}
+
 QFuture<ExportResult> written(const RunPtr &run, const QList<Message> &messages)
 {
     return attachmentTexts(run, messages)
@@ -112,7 +127,12 @@ QFuture<ExportResult> written(const RunPtr &run, const QList<Message> &messages)
                                 .dateFrom = conversation.start,
                                 .messages = messages,
                                 .participants = run->snapshot.participants,
-                                .exportedAt = run->exportedAt});
+                                .exportedAt = run->exportedAt,
+                                .conversationKey = conversation.key,
+                                .conversationService = run->snapshot.service.isEmpty()
+                                                           ? prevailingService(messages)
+                                                           : run->snapshot.service,
+                                .newestFirst = run->snapshot.newestFirst});
               })
         .unwrap();
 }

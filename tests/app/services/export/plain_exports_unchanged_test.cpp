@@ -71,6 +71,19 @@ ExportRequest groupRequest()
     };
 }
 
+// The same messages as the library reads them now: each with its guid and its service,
+// the conversation's own.
+ExportRequest asReadNow(ExportRequest request, const QString &service)
+{
+    request.conversationKey = request.handleId.value_or(QStringLiteral("chat42"));
+    request.conversationService = service;
+    for (Message &message : request.messages) {
+        message.guid = QStringLiteral("GUID-%1").arg(message.rowid);
+        message.service = service;
+    }
+    return request;
+}
+
 // The zone's name is the machine's; it is the one part of a document not pinned.
 QString sha256Of(QString document)
 {
@@ -90,20 +103,25 @@ struct Pinned {
 TEST_F(PlainExportsUnchangedTest, DocumentsAndDigestsAreByteIdentical)
 {
     const QString picture = fx::writePicture(folder);
+    const char *const oneToOne[] = {"6c469f871eb6b2c70ee35b1a68de8b8e04bf95ac52dc8c5624f0d9e49a7556cc",
+                                     "f426c591ef5d7fddbcd1ce416d5206cc0cf05648c1aab30dc710b1a507cbaef1",
+                                     "3a18a0ee12e7a28b1730b1d76352f2f48d621cba030cd55dddb62bd7ef741fe9",
+                                     "0cde7666842760b2a47aed6430b455eb926d22f384ab4a0b04b2f88a324bf563"};
     const Pinned cases[] = {
-        {"one-to-one", fx::request(picture), "6c469f871eb6b2c70ee35b1a68de8b8e04bf95ac52dc8c5624f0d9e49a7556cc",
-         "f426c591ef5d7fddbcd1ce416d5206cc0cf05648c1aab30dc710b1a507cbaef1",
-         "3a18a0ee12e7a28b1730b1d76352f2f48d621cba030cd55dddb62bd7ef741fe9",
-         "0cde7666842760b2a47aed6430b455eb926d22f384ab4a0b04b2f88a324bf563"},
+        {"one-to-one", fx::request(picture), oneToOne[0], oneToOne[1], oneToOne[2], oneToOne[3]},
         {"group", groupRequest(), "6ec6c6fda9897b8773d2350b7ffcbd59924f3d2ebc43398a9aad7b4f679e571e",
          "f83950be1b0a862981844207420e5d5da58bdc22e7faa0aa6313b2e09ac16210",
          "a71b1f3edff0a9cecf2fa33994b994c8f9d0358c3358b8ba777dae8613568382",
          "671bc2d5ff92b7e950e9b181627dea28db3ce751bf0c1a4c2a68b2c281cf3b89"},
+        {"one-to-one by SMS, as read now", asReadNow(fx::request(picture), "SMS"), oneToOne[0], oneToOne[1],
+         oneToOne[2], oneToOne[3]},
+        {"one-to-one by iMessage, as read now", asReadNow(fx::request(picture), "iMessage"), oneToOne[0],
+         oneToOne[1], oneToOne[2], oneToOne[3]},
     };
     for (const Pinned &c : cases) {
         const ExportRequest &r = c.request;
         const PictureDataMap pictures = HtmlExportService::resolveImageDataUris(r.messages, {});
-        EXPECT_EQ(ExportContentDigest::of(r.messages, r.texts, r.dateTo, r.dateFrom).toStdString(), c.digest)
+        EXPECT_EQ(ExportContentDigest::of(r).toStdString(), c.digest)
             << c.name;
         EXPECT_EQ(sha256Of(TxtExportService::formatMessages(r)).toStdString(), c.txt) << c.name;
         EXPECT_EQ(sha256Of(CsvExportService::buildCsv(r)).toStdString(), c.csv) << c.name;
