@@ -131,7 +131,7 @@ public:
 
     QString fileFor(const Conversation &conversation, QSet<QString> &taken) const
     {
-        const QString extension = ExportFormats::name(options_.format);
+        const QString extension = ExportFormats::extension(options_.format);
         const QString suggested =
             ExportFormatting::suggestedFileName(displayName(conversation), end_, extension, start_);
         QString file = suggested;

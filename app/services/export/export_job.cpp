@@ -4,6 +4,7 @@
 #include "services/export/csv_export_service.h"
 #include "services/export/export_integrity.h"
 #include "services/export/html_export_service.h"
+#include "services/export/json_export_service.h"
 #include "services/export/pdf_export_service.h"
 #include "services/export/txt_export_service.h"
 
@@ -92,6 +93,8 @@ QFuture<ExportResult> write(const RunPtr &run, const ExportRequest &request)
         return HtmlExportService::exportConversation(request, run->progress, choose);
     case ExportFormat::pdf:
         return PdfExportService::exportConversation(request, run->progress, choose, run->sources.emoji);
+    case ExportFormat::json:
+        return JsonExportService::exportConversation(request, choose);
     }
     Q_UNREACHABLE();
     return {};

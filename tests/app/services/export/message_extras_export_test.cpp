@@ -4,8 +4,13 @@
 #include "services/export/csv_export_service.h"
 #include "services/export/export_content_digest.h"
 #include "services/export/html_export_service.h"
+#include "services/export/json_export_service.h"
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/txt_export_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +278,104 @@ TEST(MessageExtrasExportTest, NoNameOrTitleFakesALine)
         EXPECT_FALSE(document.contains(QChar(0x202E)));
         EXPECT_FALSE(document.contains("a\nb"));
     }
+}
+
+QList<QJsonObject> jsonLines(const QString &document)
+{
+    QList<QJsonObject> lines;
+    for (const QString &line : document.split('\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(line.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        lines.append(parsed.object());
+    }
+    return lines;
+}
+
+TEST(MessageExtrasExportTest, JsonLinesHoldAHeaderThenEveryItemWithItsFields)
+{
+    fx::useUsEnglish();
+    QTemporaryDir folder;
+    const QString picture = fx::writePicture(folder);
+    const Message original{.rowid = 1,
+                           .text = "spaced out",
+                           .isFromMe = true,
+                           .date = fx::at(7, 18, 0),
+                           .dateEdited = fx::at(7, 18, 5),
+                           .guid = "G1",
+                           .service = "iMessage",
+                           .attachments = {{.name = "IMG_2.png", .mimeType = "image/png", .path = picture},
+                                           {.name = "gone.jpg", .mimeType = "image/jpeg", .path = "/gone.jpg"}},
+                           .reactions = {reaction(2006, kMom, "\U0001F921")}};
+    const Message reply = fromMom({.rowid = 2,
+                                   .text = "sure",
+                                   .date = fx::at(7, 18, 1),
+                                   .guid = "G2",
+                                   .service = "SMS",
+                                   .replyTo = ReplyQuote{.guid = "G1", .rowid = 1, .sender = kMe}});
+    ExportRequest request = groupOf({original, reply});
+    request.dateFrom = fx::at(7, 0, 0);
+
+    const QList<QJsonObject> lines = jsonLines(JsonExportService::buildJsonLines(request));
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject header = lines.at(0);
+    EXPECT_EQ(header["conversation"]["key"], "chat42");
+    EXPECT_EQ(header["conversation"]["is_group"], true);
+    EXPECT_EQ(header["options"]["from"], "2024-03-07");
+    EXPECT_TRUE(header["options"]["to"].isNull());
+    EXPECT_EQ(header["options"]["oldest_first"], true);
+    EXPECT_EQ(header["content_sha256"], ExportContentDigest::of(request));
+    EXPECT_EQ(header["content_sha256"],
+              ExportContentDigest::of(request.messages, {}, std::nullopt, request.dateFrom, "iMessage"));
+
+    const QJsonObject first = lines.at(1);
+    EXPECT_EQ(first["rowid"], 1);
+    EXPECT_EQ(first["guid"], "G1");
+    EXPECT_EQ(first["date"], JsonExportService::isoDate(original.date));
+    EXPECT_EQ(first["sender"]["is_me"], true);
+    EXPECT_EQ(first["is_from_me"], true);
+    EXPECT_EQ(first["text"], "spaced out");
+    EXPECT_EQ(first["kind"], "message");
+    EXPECT_EQ(first["edited"], JsonExportService::isoDate(*original.dateEdited));
+    EXPECT_TRUE(first["unsent"].isNull());
+    EXPECT_TRUE(first["reply_to"].isNull());
+    EXPECT_EQ(first["service"], "iMessage");
+    const QJsonArray attachments = first["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 2);
+    EXPECT_EQ(attachments.at(0).toObject(), (QJsonObject{{"name", "IMG_2.png"},
+                                                         {"type", "image/png"},
+                                                         {"path", picture},
+                                                         {"present", true}}));
+    EXPECT_EQ(attachments.at(1)["present"], false);
+    const QJsonObject given = first["reactions"].toArray().at(0).toObject();
+    EXPECT_EQ(given["date"], JsonExportService::isoDate(fx::at(7, 19, 0)));
+    EXPECT_EQ(given["type"], 2006);
+    EXPECT_EQ(given["emoji"], "\U0001F921");
+    EXPECT_EQ(given["sender"]["handle"], "+12025550143");
+    EXPECT_EQ(given["sender"]["name"], "Mom");
+
+    const QJsonObject second = lines.at(2);
+    EXPECT_EQ(second["kind"], "reply");
+    EXPECT_EQ(second["reply_to"].toObject(), (QJsonObject{{"guid", "G1"}, {"rowid", 1}}));
+    EXPECT_EQ(second["sender"]["handle"], "+12025550143");
+    EXPECT_EQ(second["sender"]["name"], "Mom");
+    EXPECT_EQ(second["service"], "SMS");
+}
+
+// A date the library does not hold is null, never a bare offset.
+TEST(MessageExtrasExportTest, JsonDatesCarryTheirOffset)
+{
+    const Message undated{.rowid = 1, .text = "x", .reactions = {{.type = 2000, .sender = kMom}}};
+    const QList<QJsonObject> lines = jsonLines(JsonExportService::buildJsonLines(groupOf({undated})));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1)["date"].isNull());
+    EXPECT_TRUE(lines.at(1)["reactions"][0]["date"].isNull());
+
+    const QDateTime utc(QDate(2024, 3, 7), QTime(18, 0), Qt::UTC);
+    const QString iso = JsonExportService::isoDate(utc);
+    EXPECT_EQ(QDateTime::fromString(iso, Qt::ISODate), utc) << iso.toStdString();
+    EXPECT_TRUE(QRegularExpression("^2024-03-0[78]T\\d\\d:\\d\\d:00[+-]\\d\\d:\\d\\d$").match(iso).hasMatch())
+        << iso.toStdString();
 }
 
 } // namespace
