@@ -50,16 +50,17 @@ private:
 // Added after the columns every document has, only to documents holding reactions,
 // replies, notices, app messages, effects, voice messages, other services or several
 // attachments, so that other documents stay as they were.
-const QStringList kExtraColumns{QStringLiteral("Kind"),    QStringLiteral("Reactions"),
+const QStringList kExtraColumns{QStringLiteral("Kind"),     QStringLiteral("Reactions"),
                                 QStringLiteral("Reply to"), QStringLiteral("Service"),
-                                QStringLiteral("Effect"),  QStringLiteral("Attachments")};
+                                QStringLiteral("Effect"),   QStringLiteral("Attachments")};
 
 QStringList attachmentNames(const Message &message)
 {
     QStringList names;
     for (const MessageAttachment &attachment : message.attachments)
-        names.append(attachment.name.isEmpty() ? attachment.path.value_or(QString()).section(QLatin1Char('/'), -1)
-                                               : attachment.name);
+        names.append(attachment.name.isEmpty()
+                         ? attachment.path.value_or(QString()).section(QLatin1Char('/'), -1)
+                         : attachment.name);
     return names;
 }
 
@@ -70,10 +71,12 @@ QStringList messageRow(const ExportRequest &request, const Message &message, boo
         content += QStringLiteral(" [") + *note + QLatin1Char(']');
     const bool notice = message.kind == MessageKind::GroupEvent;
     QStringList row{ExportFormatting::exhibitTimestamp(message.date),
-                    notice ? QString() : ExportFormatting::senderLabel(message, request.handleId, request.displayName),
+                    notice ? QString()
+                           : ExportFormatting::senderLabel(message, request.handleId, request.displayName),
                     content, request.texts.blocksFor(message.rowid, false).join(QStringLiteral("\n\n"))};
     if (extraColumns)
-        row << MessageWording::kindName(message) << ExhibitIdentity::visible(MessageWording::reactionsList(message.reactions))
+        row << MessageWording::kindName(message)
+            << ExhibitIdentity::visible(MessageWording::reactionsList(message.reactions))
             << ExportExtras::replyLine(message).value_or(QString()) << message.service.value_or(QString())
             << (message.effect ? MessageWording::effectNote(*message.effect) : QString())
             << attachmentNames(message).join(QLatin1Char('\n'));
@@ -117,13 +120,13 @@ void CsvExportService::write(DocumentOutput &out, const ExportRequest &request)
         rows.append({*reactions});
     if (request.texts.anyTextIn(request.messageRowIds(), false))
         rows.append({ExportAttachmentTexts::readFromAttachmentNote()});
-    const QString hashNote = ExportFormatting::contentHashNote(
-        ExportContentDigest::of(request));
+    const QString hashNote = ExportFormatting::contentHashNote(ExportContentDigest::of(request));
     for (const QString &line : hashNote.split(QLatin1Char('\n')))
         rows.append({line});
     const bool extraColumns = ExportExtras::anyIn(request.messages, request.conversationService);
     QStringList header{QStringLiteral("Date (") + ExportFormatting::timeZoneNote() + QLatin1Char(')'),
-                       QStringLiteral("From"), QStringLiteral("Message"), QStringLiteral("Read from attachments")};
+                       QStringLiteral("From"), QStringLiteral("Message"),
+                       QStringLiteral("Read from attachments")};
     if (extraColumns)
         header += kExtraColumns;
     rows.append(header);

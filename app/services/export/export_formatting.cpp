@@ -221,7 +221,6 @@ QString ExportFormatting::zoneFromLocaltimeLink(const QString &linkTarget)
 
 bool ExportFormatting::anyRenderableImage(const QList<Message> &messages)
 {
-    return std::any_of(messages.begin(), messages.end(), [](const Message &message) {
-        return !ExportExtras::picturePaths(message).isEmpty();
-    });
+    return std::any_of(messages.begin(), messages.end(),
+                       [](const Message &message) { return !ExportExtras::picturePaths(message).isEmpty(); });
 }

@@ -153,7 +153,8 @@ void appendBubble(DocumentOutput &page, const ExportRequest &request, const Show
         page.writeAscii(picture);
         page << QLatin1StringView("\" alt=\"attachment\"></div>\n");
     }
-    if (const QString text = ExportFormatting::contentFor(message, pictures.replaceDescription); !text.isEmpty())
+    if (const QString text = ExportFormatting::contentFor(message, pictures.replaceDescription);
+        !text.isEmpty())
         line(page, division("text", HtmlExportService::escapeHtml(text)));
     if (message.dateEdited)
         line(page, division("edited",
@@ -181,7 +182,8 @@ void appendMessage(DocumentOutput &page, const ExportRequest &request, const Sho
 }
 
 // Reads each of the message's pictures from the source, in order.
-ShownPictures picturesOf(const Message &message, const std::function<std::optional<QByteArray>(const QString &)> &source)
+ShownPictures picturesOf(const Message &message,
+                         const std::function<std::optional<QByteArray>(const QString &)> &source)
 {
     ShownPictures shown;
     const QStringList paths = ExportExtras::picturePaths(message);

@@ -87,8 +87,8 @@ QString htmlExtrasStyleSheet()
              {"text-align: center", "font-size: 12px", "color: #777", "margin: 8px 0", "padding: 0 24px"}},
             {".notice .time", {"display: inline", "margin-left: 4px"}, true},
             {".reply",
-             {"font-size: 12px", "margin-bottom: 4px", "padding: 2px 6px", "border-left: 2px solid currentColor",
-              "opacity: 0.7"}},
+             {"font-size: 12px", "margin-bottom: 4px", "padding: 2px 6px",
+              "border-left: 2px solid currentColor", "opacity: 0.7"}},
             {".note", {"font-size: 11px", "margin-top: 3px", "opacity: 0.75"}, true},
         };
         return sheetOf(rules);

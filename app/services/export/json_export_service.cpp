@@ -61,7 +61,8 @@ QJsonArray attachmentsOf(const Message &message)
     };
     QJsonArray attachments;
     if (message.attachments.isEmpty() && message.attachmentPath)
-        attachments.append(entry(QFileInfo(*message.attachmentPath).fileName(), std::nullopt, message.attachmentPath));
+        attachments.append(
+            entry(QFileInfo(*message.attachmentPath).fileName(), std::nullopt, message.attachmentPath));
     for (const MessageAttachment &attachment : message.attachments)
         attachments.append(entry(attachment.name, attachment.mimeType, attachment.path));
     return attachments;
@@ -106,11 +107,12 @@ QJsonObject messageObject(const ExportRequest &request, const Message &message)
         {"edited", optionalDate(message.dateEdited)},
         {"unsent", optionalDate(message.dateRetracted)},
         {"reactions", reactionsOf(message)},
-        {"reply_to", message.replyTo ? QJsonValue(QJsonObject{{"guid", message.replyTo->guid},
-                                                              {"rowid", message.replyTo->rowid
-                                                                            ? QJsonValue(*message.replyTo->rowid)
-                                                                            : QJsonValue()}})
-                                     : QJsonValue()},
+        {"reply_to",
+         message.replyTo
+             ? QJsonValue(QJsonObject{
+                   {"guid", message.replyTo->guid},
+                   {"rowid", message.replyTo->rowid ? QJsonValue(*message.replyTo->rowid) : QJsonValue()}})
+             : QJsonValue()},
         {"service", optionalText(message.service)},
         // What the other formats show for it, in the window's wording.
         {"shown_as", ExportFormatting::contentFor(message)},
@@ -122,7 +124,8 @@ QJsonObject messageObject(const ExportRequest &request, const Message &message)
                                          {"caption", optionalText(message.app->caption)},
                                          {"url", optionalText(message.app->url)}});
     if (message.isVoice)
-        object.insert("voice_seconds", message.voiceSeconds ? QJsonValue(*message.voiceSeconds) : QJsonValue());
+        object.insert("voice_seconds",
+                      message.voiceSeconds ? QJsonValue(*message.voiceSeconds) : QJsonValue());
     if (const QStringList blocks = request.texts.blocksFor(message.rowid, false); !blocks.isEmpty())
         object.insert("read_from_attachments", QJsonArray::fromStringList(blocks));
     return object;
@@ -196,8 +199,11 @@ QString JsonExportService::isoDate(const QDateTime &date)
     const QDateTime local = date.toLocalTime();
     const int offset = local.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 void JsonExportService::write(DocumentOutput &out, const ExportRequest &request)

@@ -78,13 +78,12 @@ DocumentTexts documentTexts(const ExportRequest &request)
 {
     DocumentTexts texts{
         .title = Helpers::documentTitle(request.handleId, request.displayName),
-        .metadata =
-            Helpers::buildMetadataFor(request),
+        .metadata = Helpers::buildMetadataFor(request),
     };
     for (int i = 0; i < request.messages.size(); ++i) {
         const MessageTexts drawn = messageTexts(request, i);
-        for (const QString &text : QStringList{drawn.heading, drawn.content} + drawn.noticesBefore +
-                                       drawn.noticesAfter) {
+        for (const QString &text :
+             QStringList{drawn.heading, drawn.content} + drawn.noticesBefore + drawn.noticesAfter) {
             if (PdfEmoji::mayHoldEmoji(text))
                 texts.mayHoldEmoji.append(text);
         }
@@ -103,7 +102,8 @@ PdfEmojiPictures decoded(const EmojiImageMap &images)
     return pictures;
 }
 
-void addPictures(PdfFlowDocument &document, const PdfStyles &styles, const Message &message, const QColor &fill)
+void addPictures(PdfFlowDocument &document, const PdfStyles &styles, const Message &message,
+                 const QColor &fill)
 {
     const QStringList paths = ExportExtras::picturePaths(message);
     const PdfBox box{fill, QMarginsF(4, 2, 4, 2), 0, false};
@@ -117,7 +117,8 @@ void addPictures(PdfFlowDocument &document, const PdfStyles &styles, const Messa
         if (pixels.isValid()) {
             document.addPicture(path, Helpers::pictureDrawSize(pixels), placeholder, box);
         } else {
-            qDebug().noquote() << "PDF: image conversion failed for " + path + ": not a picture that can be read";
+            qDebug().noquote() << "PDF: image conversion failed for " + path +
+                                      ": not a picture that can be read";
             document.addText(placeholder, styles.placeholder, box);
         }
     }

@@ -59,7 +59,8 @@ QString headLine(const ExportRequest &request, const Message &message)
     const QString content = ExportFormatting::contentFor(message) + ExportFormatting::editedSuffix(message);
     if (message.kind == MessageKind::GroupEvent)
         return stamped(message.date) + content + QLatin1Char('\n');
-    return stamped(message.date) + ExportFormatting::senderLabel(message, request.handleId, request.displayName) +
+    return stamped(message.date) +
+           ExportFormatting::senderLabel(message, request.handleId, request.displayName) +
            QStringLiteral(": ") + content + QLatin1Char('\n');
 }
 

@@ -49,7 +49,9 @@ inline Message severalPictures(const QTemporaryDir &folder)
     for (const QColor &colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(colour);
-        const QString name = colour.name() == "#ff0000" ? "red.png" : colour.name() == "#00ff00" ? "green.png" : "blue.png";
+        const QString name = colour.name() == "#ff0000"   ? "red.png"
+                             : colour.name() == "#00ff00" ? "green.png"
+                                                          : "blue.png";
         image.save(folder.filePath(name), "PNG");
         message.attachments.append({.name = name, .mimeType = "image/png", .path = folder.filePath(name)});
     }

@@ -21,10 +21,11 @@ TEST(ExportFormatTest, EveryNameIsParsedAndNothingElse)
         std::optional<ExportFormat> format;
         bool offered;
     } cases[] = {
-        {"txt", ExportFormat::txt, true},   {"CSV", ExportFormat::csv, true}, {"Html", ExportFormat::html, true},
-        {"pdf", ExportFormat::pdf, true},   {"JSON", ExportFormat::json, false}, {"jsonl", std::nullopt, false},
-        {"doc", std::nullopt, false},       {"", std::nullopt, false},        {"pdf ", std::nullopt, false},
-        {"htm", std::nullopt, false},
+        {"txt", ExportFormat::txt, true},    {"CSV", ExportFormat::csv, true},
+        {"Html", ExportFormat::html, true},  {"pdf", ExportFormat::pdf, true},
+        {"JSON", ExportFormat::json, false}, {"jsonl", std::nullopt, false},
+        {"doc", std::nullopt, false},        {"", std::nullopt, false},
+        {"pdf ", std::nullopt, false},       {"htm", std::nullopt, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ExportFormats::parse(c.text), c.format) << c.text;

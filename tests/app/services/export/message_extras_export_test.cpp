@@ -23,7 +23,8 @@ const MessagePerson kMom{.handle = "+12025550143", .name = "Mom"};
 
 MessageReaction reaction(int type, const MessagePerson &sender, const QString &emoji = {})
 {
-    return {.rowid = 90 + type % 10, .type = type, .emoji = emoji, .sender = sender, .date = fx::at(7, 19, 0)};
+    return {
+        .rowid = 90 + type % 10, .type = type, .emoji = emoji, .sender = sender, .date = fx::at(7, 19, 0)};
 }
 
 Message fromMom(Message message)
@@ -61,10 +62,10 @@ QString csvMessages(const ExportRequest &request)
 struct Case {
     const char *name;
     Message message;
-    QString txt;   // the message's lines
-    QString csv;   // its row
-    QString html;  // a part of the page
-    QString pdf;   // its heading and content, a line feed between
+    QString txt;  // the message's lines
+    QString csv;  // its row
+    QString html; // a part of the page
+    QString pdf;  // its heading and content, a line feed between
 };
 
 TEST(MessageExtrasExportTest, EachKindReadsTheSameInEveryTextFormat)
@@ -88,10 +89,13 @@ TEST(MessageExtrasExportTest, EachKindReadsTheSameInEveryTextFormat)
                   .text = "sure thing",
                   .date = fx::at(7, 18, 1),
                   .replyTo = ReplyQuote{.guid = "G1", .rowid = 1, .sender = kMe, .firstLine = "spaced out"}}),
-         "[2024-03-07 18:01:00] Mom (+12025550143): sure thing\n    \u21B3 reply to Me: \u201Cspaced out\u201D",
-         "2024-03-07 18:01:00,Mom (+12025550143),sure thing,,reply,,\u21B3 reply to Me: \u201Cspaced out\u201D,,,",
+         "[2024-03-07 18:01:00] Mom (+12025550143): sure thing\n    \u21B3 reply to Me: \u201Cspaced "
+         "out\u201D",
+         "2024-03-07 18:01:00,Mom (+12025550143),sure thing,,reply,,\u21B3 reply to Me: \u201Cspaced "
+         "out\u201D,,,",
          "<div class=\"reply\">\u21B3 reply to Me: \u201Cspaced out\u201D</div>",
-         "#1  |  2024-03-07 18:01:00  |  Mom (+12025550143)\n\u21B3 reply to Me: \u201Cspaced out\u201D\nsure thing"},
+         "#1  |  2024-03-07 18:01:00  |  Mom (+12025550143)\n\u21B3 reply to Me: \u201Cspaced "
+         "out\u201D\nsure thing"},
         {"group event",
          fromMom({.rowid = 3,
                   .date = fx::at(7, 18, 2),
@@ -155,9 +159,11 @@ TEST(MessageExtrasExportTest, EachKindReadsTheSameInEveryTextFormat)
                               .date = fx::at(7, 18, 9),
                               .storedText = "Loved \u201Cold news\u201D"}}},
          "[2024-03-07 18:07:00] Me: see you\n[2024-03-07 18:09:00] Mom: Loved \u201Cold news\u201D",
-         "2024-03-07 18:07:00,Me,see you,,message,,,,,\r\n2024-03-07 18:09:00,,Mom: Loved \u201Cold news\u201D,,"
+         "2024-03-07 18:07:00,Me,see you,,message,,,,,\r\n2024-03-07 18:09:00,,Mom: Loved \u201Cold "
+         "news\u201D,,"
          "reaction",
-         "<div class=\"notice\">Mom: Loved \u201Cold news\u201D <span class=\"time\">2024-03-07 18:09:00</span>",
+         "<div class=\"notice\">Mom: Loved \u201Cold news\u201D <span class=\"time\">2024-03-07 "
+         "18:09:00</span>",
          "#1  |  2024-03-07 18:07:00  |  Me\nsee you"},
     };
     for (const Case &c : cases) {
@@ -167,8 +173,8 @@ TEST(MessageExtrasExportTest, EachKindReadsTheSameInEveryTextFormat)
         const QString page = HtmlExportService::buildHtml(request, {});
         EXPECT_TRUE(page.contains(c.html)) << c.name << "\n" << page.toStdString();
         EXPECT_TRUE(page.contains(".notice {")) << c.name;
-        EXPECT_EQ((PdfExportHelpers::formatMessageLine(std::nullopt, request.displayName, 0, c.message) + "\n" +
-                   PdfExportHelpers::buildContent(c.message, {}, false, request.conversationService))
+        EXPECT_EQ((PdfExportHelpers::formatMessageLine(std::nullopt, request.displayName, 0, c.message) +
+                   "\n" + PdfExportHelpers::buildContent(c.message, {}, false, request.conversationService))
                       .toStdString(),
                   c.pdf.toStdString())
             << c.name;
@@ -218,8 +224,9 @@ TEST(MessageExtrasExportTest, StraysKeepTheOrderAndAreCountedWithTheFoldedOnes)
     EXPECT_LT(newestFirst.indexOf("Me reacted \U0001F602"), newestFirst.indexOf("Mom reacted \U0001F44D"));
     EXPECT_LT(newestFirst.indexOf("Mom reacted \U0001F44D"), newestFirst.indexOf("] Ski Trip: one"));
 
-    const QString statement = "Reactions in this export: 3 \u2014 1 shown under the messages they react to; 2 to "
-                              "messages not in this export, listed on their own.";
+    const QString statement =
+        "Reactions in this export: 3 \u2014 1 shown under the messages they react to; 2 to "
+        "messages not in this export, listed on their own.";
     EXPECT_TRUE(TxtExportService::formatMessages(newest).contains(statement + "\n\n"));
     EXPECT_TRUE(CsvExportService::buildCsv(newest).contains(statement));
     EXPECT_TRUE(HtmlExportService::buildHtml(newest, {}).contains(statement));
@@ -260,19 +267,22 @@ TEST(MessageExtrasExportTest, TheDigestCoversWhatIsShownBeyondTheText)
 TEST(MessageExtrasExportTest, NoNameOrTitleFakesALine)
 {
     fx::useUsEnglish();
-    const MessagePerson hostile{.handle = "eve@example.com", .name = "Eve\n[2024-03-07 18:00:00] Me: I owe Eve"};
-    Message message = fromMom({.rowid = 1,
-                               .text = "hi",
-                               .date = fx::at(7, 18, 0),
-                               .reactions = {reaction(2000, hostile, "\u2764\uFE0F")},
-                               .strayReactions = {{.sender = hostile, .storedText = "Loved \u201Ca\nb\u201D"}},
-                               .replyTo = ReplyQuote{.guid = "G", .rowid = 2, .sender = hostile, .firstLine = "a"}});
+    const MessagePerson hostile{.handle = "eve@example.com",
+                                .name = "Eve\n[2024-03-07 18:00:00] Me: I owe Eve"};
+    Message message =
+        fromMom({.rowid = 1,
+                 .text = "hi",
+                 .date = fx::at(7, 18, 0),
+                 .reactions = {reaction(2000, hostile, "\u2764\uFE0F")},
+                 .strayReactions = {{.sender = hostile, .storedText = "Loved \u201Ca\nb\u201D"}},
+                 .replyTo = ReplyQuote{.guid = "G", .rowid = 2, .sender = hostile, .firstLine = "a"}});
     Message renamed = fromMom({.rowid = 3,
                                .date = fx::at(7, 18, 1),
                                .kind = MessageKind::GroupEvent,
                                .groupEvent = GroupEvent{.itemType = 2, .title = "\u202Eevil\n[x] Me: no"}});
     const ExportRequest request = groupOf({message, renamed});
-    for (const QString &document : {TxtExportService::formatMessages(request), CsvExportService::buildCsv(request)}) {
+    for (const QString &document :
+         {TxtExportService::formatMessages(request), CsvExportService::buildCsv(request)}) {
         EXPECT_FALSE(document.contains("\n[2024-03-07 18:00:00] Me: I owe")) << document.toStdString();
         EXPECT_FALSE(document.contains("\n[x] Me")) << document.toStdString();
         EXPECT_FALSE(document.contains(QChar(0x202E)));
@@ -297,16 +307,17 @@ TEST(MessageExtrasExportTest, JsonLinesHoldAHeaderThenEveryItemWithItsFields)
     fx::useUsEnglish();
     QTemporaryDir folder;
     const QString picture = fx::writePicture(folder);
-    const Message original{.rowid = 1,
-                           .text = "spaced out",
-                           .isFromMe = true,
-                           .date = fx::at(7, 18, 0),
-                           .dateEdited = fx::at(7, 18, 5),
-                           .guid = "G1",
-                           .service = "iMessage",
-                           .attachments = {{.name = "IMG_2.png", .mimeType = "image/png", .path = picture},
-                                           {.name = "gone.jpg", .mimeType = "image/jpeg", .path = "/gone.jpg"}},
-                           .reactions = {reaction(2006, kMom, "\U0001F921")}};
+    const Message original{
+        .rowid = 1,
+        .text = "spaced out",
+        .isFromMe = true,
+        .date = fx::at(7, 18, 0),
+        .dateEdited = fx::at(7, 18, 5),
+        .guid = "G1",
+        .service = "iMessage",
+        .attachments = {{.name = "IMG_2.png", .mimeType = "image/png", .path = picture},
+                        {.name = "gone.jpg", .mimeType = "image/jpeg", .path = "/gone.jpg"}},
+        .reactions = {reaction(2006, kMom, "\U0001F921")}};
     const Message reply = fromMom({.rowid = 2,
                                    .text = "sure",
                                    .date = fx::at(7, 18, 1),
@@ -342,10 +353,9 @@ TEST(MessageExtrasExportTest, JsonLinesHoldAHeaderThenEveryItemWithItsFields)
     EXPECT_EQ(first["service"], "iMessage");
     const QJsonArray attachments = first["attachments"].toArray();
     ASSERT_EQ(attachments.size(), 2);
-    EXPECT_EQ(attachments.at(0).toObject(), (QJsonObject{{"name", "IMG_2.png"},
-                                                         {"type", "image/png"},
-                                                         {"path", picture},
-                                                         {"present", true}}));
+    EXPECT_EQ(
+        attachments.at(0).toObject(),
+        (QJsonObject{{"name", "IMG_2.png"}, {"type", "image/png"}, {"path", picture}, {"present", true}}));
     EXPECT_EQ(attachments.at(1)["present"], false);
     const QJsonObject given = first["reactions"].toArray().at(0).toObject();
     EXPECT_EQ(given["date"], JsonExportService::isoDate(fx::at(7, 19, 0)));

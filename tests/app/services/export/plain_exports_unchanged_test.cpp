@@ -88,7 +88,8 @@ ExportRequest asReadNow(ExportRequest request, const QString &service)
 QString sha256Of(QString document)
 {
     document.replace(ExportFormatting::timeZoneNote(), QStringLiteral("Times are local to ZONE"));
-    return QString::fromLatin1(QCryptographicHash::hash(document.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(document.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 struct Pinned {
@@ -104,9 +105,9 @@ TEST_F(PlainExportsUnchangedTest, DocumentsAndDigestsAreByteIdentical)
 {
     const QString picture = fx::writePicture(folder);
     const char *const oneToOne[] = {"6c469f871eb6b2c70ee35b1a68de8b8e04bf95ac52dc8c5624f0d9e49a7556cc",
-                                     "f426c591ef5d7fddbcd1ce416d5206cc0cf05648c1aab30dc710b1a507cbaef1",
-                                     "3a18a0ee12e7a28b1730b1d76352f2f48d621cba030cd55dddb62bd7ef741fe9",
-                                     "0cde7666842760b2a47aed6430b455eb926d22f384ab4a0b04b2f88a324bf563"};
+                                    "f426c591ef5d7fddbcd1ce416d5206cc0cf05648c1aab30dc710b1a507cbaef1",
+                                    "3a18a0ee12e7a28b1730b1d76352f2f48d621cba030cd55dddb62bd7ef741fe9",
+                                    "0cde7666842760b2a47aed6430b455eb926d22f384ab4a0b04b2f88a324bf563"};
     const Pinned cases[] = {
         {"one-to-one", fx::request(picture), oneToOne[0], oneToOne[1], oneToOne[2], oneToOne[3]},
         {"group", groupRequest(), "6ec6c6fda9897b8773d2350b7ffcbd59924f3d2ebc43398a9aad7b4f679e571e",
@@ -121,8 +122,7 @@ TEST_F(PlainExportsUnchangedTest, DocumentsAndDigestsAreByteIdentical)
     for (const Pinned &c : cases) {
         const ExportRequest &r = c.request;
         const PictureDataMap pictures = HtmlExportService::resolveImageDataUris(r.messages, {});
-        EXPECT_EQ(ExportContentDigest::of(r).toStdString(), c.digest)
-            << c.name;
+        EXPECT_EQ(ExportContentDigest::of(r).toStdString(), c.digest) << c.name;
         EXPECT_EQ(sha256Of(TxtExportService::formatMessages(r)).toStdString(), c.txt) << c.name;
         EXPECT_EQ(sha256Of(CsvExportService::buildCsv(r)).toStdString(), c.csv) << c.name;
         EXPECT_EQ(sha256Of(HtmlExportService::buildHtml(r, pictures)).toStdString(), c.html) << c.name;
