@@ -1,6 +1,5 @@
 #include "services/export/export_content_digest.h"
 
-#include "models/message_wording.h"
 #include "services/export/document_output.h"
 #include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"

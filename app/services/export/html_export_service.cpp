@@ -2,7 +2,6 @@
 
 #include "models/exhibit_identity.h"
 #include "models/locale_dates.h"
-#include "models/message_wording.h"
 #include "services/export/export_content_digest.h"
 #include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"

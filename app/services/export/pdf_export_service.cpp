@@ -1,6 +1,5 @@
 #include "services/export/pdf_export_service.h"
 
-#include "models/message_wording.h"
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/export/complete_write_device.h"
 #include "services/export/export_extras.h"
@@ -10,7 +9,6 @@
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/pdf_flow_document.h"
 #include "services/platform/emoji_images.h"
-#include "services/platform/image_utils.h"
 #include "services/platform/picture_decoding.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "services/export/txt_export_service.h"
 
-#include "models/message_wording.h"
 #include "services/export/export_content_digest.h"
 #include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"
