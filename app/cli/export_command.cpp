@@ -95,7 +95,8 @@ public:
              .displayName = name,
              .participants = participants(conversation),
              .newestFirst = !options_.oldestFirst,
-             .format = options_.format},
+             .format = options_.format,
+             .service = conversation.handle.service},
             sourcesFor(file), [progress, format](int done, int total) {
                 progress.show(
                     QStringLiteral("building the %1, %2%").arg(format).arg(100 * done / std::max(1, total)));
@@ -130,7 +131,7 @@ public:
 
     QString fileFor(const Conversation &conversation, QSet<QString> &taken) const
     {
-        const QString extension = ExportFormats::name(options_.format);
+        const QString extension = ExportFormats::extension(options_.format);
         const QString suggested =
             ExportFormatting::suggestedFileName(displayName(conversation), end_, extension, start_);
         QString file = suggested;

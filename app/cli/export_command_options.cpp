@@ -61,7 +61,8 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
     if (options.dbPath.isEmpty())
         return fail(QStringLiteral("--db PATH is required"));
     if (!format)
-        return fail(QStringLiteral("--format must be one of txt, csv, html, pdf"));
+        return fail(QStringLiteral("--format must be one of ") +
+                    ExportFormats::names().join(QStringLiteral(", ")));
     options.format = *format;
     if (all == options.conversation.has_value())
         return fail(QStringLiteral("give either --conversation KEY or --all"));
@@ -69,8 +70,8 @@ std::optional<ExportCommandOptions> ExportCommandOptions::parse(const QStringLis
         return fail(QStringLiteral("--conversation writes one file: give --out FILE"));
     if (all && (options.outDir.isEmpty() || !options.out.isEmpty()))
         return fail(QStringLiteral("--all writes one file per conversation: give --out-dir DIR"));
-    if (options.toStandardOutput() && options.format != ExportFormat::txt && options.format != ExportFormat::csv)
-        return fail(QStringLiteral("--out - writes only txt and csv to standard output"));
+    if (options.toStandardOutput() && (options.format == ExportFormat::html || options.format == ExportFormat::pdf))
+        return fail(QStringLiteral("--out - writes only txt, csv and json to standard output"));
     if (options.from && options.to && *options.from > *options.to)
         return fail(QStringLiteral("--from is after --to"));
     return options;

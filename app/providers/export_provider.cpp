@@ -37,7 +37,7 @@ QVariant ExportProvider::exportPrompt(const QString &formatLabel) const
 
 void ExportProvider::startExport(const QString &format, const QString &displayName, bool whole)
 {
-    const std::optional<ExportFormat> parsed = ExportFormats::parse(format);
+    const std::optional<ExportFormat> parsed = ExportFormats::parseOffered(format);
     if (!parsed) {
         announce(ExportResult::failed(QStringLiteral("There is no export format \"%1\".").arg(format),
                                       QStringLiteral("UnknownFormat")));

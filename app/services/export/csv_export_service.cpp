@@ -1,6 +1,9 @@
 #include "services/export/csv_export_service.h"
 
+#include "models/exhibit_identity.h"
+#include "models/message_wording.h"
 #include "services/export/export_content_digest.h"
+#include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
 
@@ -44,14 +47,47 @@ private:
     bool started_ = false;
 };
 
-QStringList messageRow(const ExportRequest &request, const Message &message)
+// Added after the columns every document has, only to documents holding reactions,
+// replies, notices, app messages, effects, voice messages, other services or several
+// attachments, so that other documents stay as they were.
+const QStringList kExtraColumns{QStringLiteral("Kind"),     QStringLiteral("Reactions"),
+                                QStringLiteral("Reply to"), QStringLiteral("Service"),
+                                QStringLiteral("Effect"),   QStringLiteral("Attachments")};
+
+QStringList attachmentNames(const Message &message)
+{
+    QStringList names;
+    for (const MessageAttachment &attachment : message.attachments)
+        names.append(attachment.name.isEmpty()
+                         ? attachment.path.value_or(QString()).section(QLatin1Char('/'), -1)
+                         : attachment.name);
+    return names;
+}
+
+QStringList messageRow(const ExportRequest &request, const Message &message, bool extraColumns)
 {
     QString content = ExportFormatting::contentFor(message) + ExportFormatting::editedSuffix(message);
     if (const auto note = ExportFormatting::editHistoryNote(message))
         content += QStringLiteral(" [") + *note + QLatin1Char(']');
-    return {ExportFormatting::exhibitTimestamp(message.date),
-            ExportFormatting::senderLabel(message, request.handleId, request.displayName), content,
-            request.texts.blocksFor(message.rowid, false).join(QStringLiteral("\n\n"))};
+    const bool notice = message.kind == MessageKind::GroupEvent;
+    QStringList row{ExportFormatting::exhibitTimestamp(message.date),
+                    notice ? QString()
+                           : ExportFormatting::senderLabel(message, request.handleId, request.displayName),
+                    content, request.texts.blocksFor(message.rowid, false).join(QStringLiteral("\n\n"))};
+    if (extraColumns)
+        row << MessageWording::kindName(message)
+            << ExhibitIdentity::visible(MessageWording::reactionsList(message.reactions))
+            << ExportExtras::replyLine(message).value_or(QString()) << message.service.value_or(QString())
+            << (message.effect ? MessageWording::effectNote(*message.effect) : QString())
+            << attachmentNames(message).join(QLatin1Char('\n'));
+    return row;
+}
+
+void appendStrays(Rows &rows, const ExportRequest &request, const Message &message, ExportExtras::Side side)
+{
+    for (const MessageReaction &reaction : ExportExtras::strays(message, request.newestFirst, side))
+        rows.append({ExportFormatting::exhibitTimestamp(reaction.date), QString(),
+                     ExportExtras::strayNotice(reaction), QString(), QStringLiteral("reaction")});
 }
 
 } // namespace
@@ -80,14 +116,23 @@ void CsvExportService::write(DocumentOutput &out, const ExportRequest &request)
     Rows rows(out);
     if (const auto summary = request.texts.summaryNote())
         rows.append({*summary});
+    if (const auto reactions = ExportExtras::reactionsStatement(request.messages))
+        rows.append({*reactions});
     if (request.texts.anyTextIn(request.messageRowIds(), false))
         rows.append({ExportAttachmentTexts::readFromAttachmentNote()});
-    const QString hashNote = ExportFormatting::contentHashNote(
-        ExportContentDigest::of(request.messages, request.texts, request.dateTo, request.dateFrom));
+    const QString hashNote = ExportFormatting::contentHashNote(ExportContentDigest::of(request));
     for (const QString &line : hashNote.split(QLatin1Char('\n')))
         rows.append({line});
-    rows.append({QStringLiteral("Date (") + ExportFormatting::timeZoneNote() + QLatin1Char(')'),
-                 QStringLiteral("From"), QStringLiteral("Message"), QStringLiteral("Read from attachments")});
-    for (const Message &message : request.messages)
-        rows.append(messageRow(request, message));
+    const bool extraColumns = ExportExtras::anyIn(request.messages, request.conversationService);
+    QStringList header{QStringLiteral("Date (") + ExportFormatting::timeZoneNote() + QLatin1Char(')'),
+                       QStringLiteral("From"), QStringLiteral("Message"),
+                       QStringLiteral("Read from attachments")};
+    if (extraColumns)
+        header += kExtraColumns;
+    rows.append(header);
+    for (const Message &message : request.messages) {
+        appendStrays(rows, request, message, ExportExtras::Side::before);
+        rows.append(messageRow(request, message, extraColumns));
+        appendStrays(rows, request, message, ExportExtras::Side::after);
+    }
 }

@@ -1,6 +1,7 @@
 #include "services/export/export_content_digest.h"
 
 #include "services/export/document_output.h"
+#include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"
 #include "services/platform/sha256.h"
 
@@ -51,9 +52,27 @@ void appendRecord(DocumentOutput &out, std::initializer_list<QString> fields)
     out << QLatin1Char('\n');
 }
 
+// What a message shows beyond its text, each as a record of its own after the
+// message's; nothing for a plain message, whose records stay as they always were.
+void appendExtras(DocumentOutput &out, const Message &message, const QString &conversationService)
+{
+    if (const auto reply = ExportExtras::replyLine(message))
+        appendRecord(out, {QStringLiteral("reply"), *reply});
+    for (const QString &note : ExportExtras::notesUnder(message, conversationService))
+        appendRecord(out, {QStringLiteral("note"), note});
+    // Listed in every format; the description alone may name them differently.
+    if (message.attachments.size() > 1) {
+        for (const MessageAttachment &attachment : message.attachments)
+            appendRecord(out, {QStringLiteral("file"), attachment.name});
+    }
+    for (const MessageReaction &reaction : message.strayReactions)
+        appendRecord(out, {QStringLiteral("stray"), QString::number(reaction.date.toMSecsSinceEpoch()),
+                           ExportExtras::strayNotice(reaction)});
+}
+
 void writeCanonicalForm(DocumentOutput &out, const QList<Message> &messages,
                         const ExportAttachmentTexts &texts, const std::optional<QDateTime> &end,
-                        const std::optional<QDateTime> &start)
+                        const std::optional<QDateTime> &start, const QString &conversationService)
 {
     out << QLatin1StringView("LVT-CONTENT-DIGEST-v2\n");
     appendRecord(out, {QStringLiteral("count"), QString::number(messages.size())});
@@ -68,7 +87,10 @@ void writeCanonicalForm(DocumentOutput &out, const QList<Message> &messages,
                            message.senderHandle.value_or(QString()), ExportFormatting::contentFor(message),
                            ExportFormatting::editedSuffix(message),
                            ExportFormatting::editHistoryNote(message).value_or(QString())});
+        appendExtras(out, message, conversationService);
     }
+    if (const auto reactions = ExportExtras::reactionsStatement(messages))
+        appendRecord(out, {QStringLiteral("reactions"), *reactions});
     if (texts.isEmpty())
         return;
     appendRecord(out, {QStringLiteral("attachments"), texts.summaryNote().value_or(QString())});
@@ -84,19 +106,26 @@ void writeCanonicalForm(DocumentOutput &out, const QList<Message> &messages,
 
 QString ExportContentDigest::canonicalForm(const QList<Message> &messages, const ExportAttachmentTexts &texts,
                                            const std::optional<QDateTime> &end,
-                                           const std::optional<QDateTime> &start)
+                                           const std::optional<QDateTime> &start,
+                                           const QString &conversationService)
 {
     DocumentOutput out;
-    writeCanonicalForm(out, messages, texts, end, start);
+    writeCanonicalForm(out, messages, texts, end, start, conversationService);
     return out.text();
 }
 
 QString ExportContentDigest::of(const QList<Message> &messages, const ExportAttachmentTexts &texts,
-                                const std::optional<QDateTime> &end, const std::optional<QDateTime> &start)
+                                const std::optional<QDateTime> &end, const std::optional<QDateTime> &start,
+                                const QString &conversationService)
 {
     Sha256 hash;
     DocumentOutput out([&hash](QByteArrayView utf8) { hash.update(utf8.data(), utf8.size()); });
-    writeCanonicalForm(out, messages, texts, end, start);
+    writeCanonicalForm(out, messages, texts, end, start, conversationService);
     out.finish();
     return hash.hexDigest();
+}
+
+QString ExportContentDigest::of(const ExportRequest &request)
+{
+    return of(request.messages, request.texts, request.dateTo, request.dateFrom, request.conversationService);
 }

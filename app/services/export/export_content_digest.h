@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/export/export_attachment_texts.h"
+#include "services/export/export_request.h"
 #include "models/message.h"
 
 #include <QDateTime>
@@ -16,10 +17,15 @@
 class ExportContentDigest {
 public:
     // Lines ended by line feeds; records are tab-joined fields with \, tab, CR and LF
-    // escaped.
+    // escaped. Messages sent by a service other than conversationService are marked
+    // (all but iMessage when it is empty).
     static QString canonicalForm(const QList<Message> &messages, const ExportAttachmentTexts &texts,
-                                 const std::optional<QDateTime> &end, const std::optional<QDateTime> &start);
+                                 const std::optional<QDateTime> &end, const std::optional<QDateTime> &start,
+                                 const QString &conversationService = {});
     // SHA-256 of the canonical text's UTF-8, 64 lower-case hexadecimal digits.
     static QString of(const QList<Message> &messages, const ExportAttachmentTexts &texts,
-                      const std::optional<QDateTime> &end, const std::optional<QDateTime> &start);
+                      const std::optional<QDateTime> &end, const std::optional<QDateTime> &start,
+                      const QString &conversationService = {});
+    // The digest of what a writer is asked to write.
+    static QString of(const ExportRequest &request);
 };

@@ -2,15 +2,17 @@
 
 #include "models/exhibit_identity.h"
 #include "models/locale_dates.h"
+#include "models/message_wording.h"
+#include "services/export/export_extras.h"
 #include "services/export/export_integrity.h"
 #include "services/library/shared_link.h"
-#include "services/platform/image_utils.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -115,6 +117,11 @@ QString ExportFormatting::contentFor(const Message &message, bool attachmentRend
 {
     if (message.dateRetracted)
         return unsentMarker(message);
+    // Titles, names and captions come from others: none may fake a line.
+    if (message.kind == MessageKind::GroupEvent)
+        return ExhibitIdentity::visible(MessageWording::groupEventText(message));
+    if (message.kind == MessageKind::AppMessage && message.app)
+        return ExhibitIdentity::visible(MessageWording::appCardText(*message.app));
     const QString body = QString(message.displayText()).remove(QChar(0xFFFC)).trimmed();
     const std::optional<QString> description = attachmentDescription(message);
     const bool descriptionShown = !attachmentRenderedSeparately && description && !description->isEmpty();
@@ -129,6 +136,8 @@ QString ExportFormatting::contentFor(const Message &message, bool attachmentRend
 
 std::optional<QString> ExportFormatting::attachmentDescription(const Message &message)
 {
+    if (message.isVoice)
+        return MessageWording::voiceLabel(message.voiceSeconds);
     if (!SharedLink::describes(message))
         return message.attachmentInfo;
     if (message.sharedLinkUrl && !message.sharedLinkUrl->isEmpty())
@@ -212,7 +221,6 @@ QString ExportFormatting::zoneFromLocaltimeLink(const QString &linkTarget)
 
 bool ExportFormatting::anyRenderableImage(const QList<Message> &messages)
 {
-    return std::any_of(messages.begin(), messages.end(), [](const Message &message) {
-        return ImageUtils::isImagePath(message.attachmentPath);
-    });
+    return std::any_of(messages.begin(), messages.end(),
+                       [](const Message &message) { return !ExportExtras::picturePaths(message).isEmpty(); });
 }

@@ -25,9 +25,11 @@ public:
 
     static QString editedSuffix(const Message &message);
     static QString unsentMarker(const Message &message);
-    // The message body as every format shows it; with attachmentRenderedSeparately
-    // the picture stands for the attachment description.
+    // The message body as every format shows it, a group event's or an app card's in
+    // the window's wording; with attachmentRenderedSeparately the pictures stand for
+    // the attachment description.
     static QString contentFor(const Message &message, bool attachmentRenderedSeparately = false);
+    // The attachments as described by the library; a voice message by its label.
     static std::optional<QString> attachmentDescription(const Message &message);
     static std::optional<QString> editHistoryNote(const Message &message);
 

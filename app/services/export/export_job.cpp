@@ -4,6 +4,7 @@
 #include "services/export/csv_export_service.h"
 #include "services/export/export_integrity.h"
 #include "services/export/html_export_service.h"
+#include "services/export/json_export_service.h"
 #include "services/export/pdf_export_service.h"
 #include "services/export/txt_export_service.h"
 
@@ -92,9 +93,26 @@ QFuture<ExportResult> write(const RunPtr &run, const ExportRequest &request)
         return HtmlExportService::exportConversation(request, run->progress, choose);
     case ExportFormat::pdf:
         return PdfExportService::exportConversation(request, run->progress, choose, run->sources.emoji);
+    case ExportFormat::json:
+        return JsonExportService::exportConversation(request, choose);
     }
     Q_UNREACHABLE();
     return {};
+}
+
+// The service most of the messages were sent by; empty when none says.
+QString prevailingService(const QList<Message> &messages)
+{
+    QHash<QString, qsizetype> counts;
+    QString prevailing;
+    for (const Message &message : messages) {
+        if (!message.service || message.service->isEmpty())
+            continue;
+        const qsizetype count = ++counts[*message.service];
+        if (count > counts.value(prevailing))
+            prevailing = *message.service;
+    }
+    return prevailing;
 }
 
 QFuture<ExportResult> written(const RunPtr &run, const QList<Message> &messages)
@@ -112,7 +130,12 @@ QFuture<ExportResult> written(const RunPtr &run, const QList<Message> &messages)
                                 .dateFrom = conversation.start,
                                 .messages = messages,
                                 .participants = run->snapshot.participants,
-                                .exportedAt = run->exportedAt});
+                                .exportedAt = run->exportedAt,
+                                .conversationKey = conversation.key,
+                                .conversationService = run->snapshot.service.isEmpty()
+                                                           ? prevailingService(messages)
+                                                           : run->snapshot.service,
+                                .newestFirst = run->snapshot.newestFirst});
               })
         .unwrap();
 }

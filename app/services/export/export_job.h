@@ -26,6 +26,8 @@ struct ExportSnapshot {
     QStringList participants{}; // identities, as the PDF lists them
     bool newestFirst = true;
     ExportFormat format = ExportFormat::txt;
+    // The conversation's own service; when unknown, the one most of its messages used.
+    QString service{};
 };
 
 // Where exports read their messages and texts, and where they save; the same for

@@ -22,6 +22,10 @@ struct ExportRequest {
     QList<Message> messages{};  // in export order
     QStringList participants{}; // identities; the PDF lists them
     QDateTime exportedAt{};     // when the export started
+    QString conversationKey{};  // the address or chat identifier
+    // "iMessage", "SMS", …: messages sent otherwise are marked.
+    QString conversationService{};
+    bool newestFirst = true;
 
     QSet<qint64> messageRowIds() const
     {

@@ -3,6 +3,7 @@
 #include "models/exhibit_identity.h"
 #include "models/locale_dates.h"
 #include "services/export/export_content_digest.h"
+#include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
 #include "services/export/html_style_sheet.h"
@@ -50,11 +51,6 @@ std::optional<QByteArray> dataUriOf(const QString &path)
     return "data:" + mediaTypeOf(path).toLatin1() + ";base64," + bytes->toBase64();
 }
 
-bool hasPicturePath(const Message &message)
-{
-    return ImageUtils::isImagePath(message.attachmentPath);
-}
-
 // Reads the pictures of the next messages on the workers while the page is written, so
 // that conversions run side by side and only those ahead are held. While the picture
 // wanted is being read elsewhere, this thread reads the later ones. How far ahead is
@@ -65,7 +61,7 @@ public:
     // Starts at once, so the first pictures are read while the digest is worked out.
     explicit PictureReadAhead(const QList<Message> &messages) : messages_(messages) { topUp(); }
 
-    // The picture of the next message that has a picture path.
+    // The next picture, in the order of the messages and of their pictures.
     std::optional<QByteArray> next()
     {
         topUp();
@@ -100,13 +96,12 @@ private:
 
     void topUp()
     {
-        for (; scanned_ < messages_.size() && pending_.size() < kMostAhead &&
-               (pending_.empty() || heldBytes_ < kMostHeldBytes);
-             ++scanned_) {
-            const Message &message = messages_.at(scanned_);
-            if (!hasPicturePath(message))
-                continue;
-            const QString &path = *message.attachmentPath;
+        while (pending_.size() < kMostAhead && (pending_.empty() || heldBytes_ < kMostHeldBytes)) {
+            while (paths_.isEmpty() && scanned_ < messages_.size())
+                paths_ = ExportExtras::picturePaths(messages_.at(scanned_++));
+            if (paths_.isEmpty())
+                return;
+            const QString path = paths_.takeFirst();
             const qint64 bytes = bytesHeldFor(path);
             pending_.push_back({QtConcurrent::run(dataUriOf, path), bytes});
             heldBytes_ += bytes;
@@ -115,12 +110,34 @@ private:
 
     const QList<Message> &messages_;
     qsizetype scanned_ = 0;
+    QStringList paths_; // the pictures of the last message scanned not yet started
     qint64 heldBytes_ = 0;
     std::deque<Pending> pending_;
 };
 
-void appendMessage(DocumentOutput &page, const ExportRequest &request,
-                   const std::optional<QByteArray> &picture, const Message &message)
+void appendNotice(DocumentOutput &page, const QString &text, const QDateTime &date)
+{
+    line(page, QStringLiteral("<div class=\"notice\">") + HtmlExportService::escapeHtml(text) +
+                   QStringLiteral(" <span class=\"time\">") + ExportFormatting::exhibitTimestamp(date) +
+                   QStringLiteral("</span></div>"));
+}
+
+void appendStrays(DocumentOutput &page, const ExportRequest &request, const Message &message,
+                  ExportExtras::Side side)
+{
+    for (const MessageReaction &reaction : ExportExtras::strays(message, request.newestFirst, side))
+        appendNotice(page, ExportExtras::strayNotice(reaction), reaction.date);
+}
+
+// The message's pictures that could be read, as data addresses; they stand for its
+// attachment description when every attachment is one of them.
+struct ShownPictures {
+    QList<QByteArray> dataUris;
+    bool replaceDescription = false;
+};
+
+void appendBubble(DocumentOutput &page, const ExportRequest &request, const ShownPictures &pictures,
+                  const Message &message)
 {
     const QString side = message.isFromMe ? QStringLiteral("sent") : QStringLiteral("received");
     line(page, QStringLiteral("<div class=\"message-row ") + side + QStringLiteral("\">"));
@@ -128,23 +145,54 @@ void appendMessage(DocumentOutput &page, const ExportRequest &request,
                    (message.dateRetracted ? QStringLiteral(" unsent") : QString()) + QStringLiteral("\">"));
     line(page, division("sender", HtmlExportService::escapeHtml(ExportFormatting::senderLabel(
                                       message, request.handleId, request.displayName))));
-    if (picture) {
+    if (const auto reply = ExportExtras::replyLine(message))
+        line(page, division("reply", HtmlExportService::escapeHtml(*reply)));
+    for (const QByteArray &picture : pictures.dataUris) {
         page << QLatin1StringView("<div class=\"image\"><img src=\"");
-        page.writeAscii(*picture);
+        page.writeAscii(picture);
         page << QLatin1StringView("\" alt=\"attachment\"></div>\n");
     }
-    if (const QString text = ExportFormatting::contentFor(message, picture.has_value()); !text.isEmpty())
+    if (const QString text = ExportFormatting::contentFor(message, pictures.replaceDescription);
+        !text.isEmpty())
         line(page, division("text", HtmlExportService::escapeHtml(text)));
     if (message.dateEdited)
         line(page, division("edited",
                             HtmlExportService::escapeHtml(ExportFormatting::editedSuffix(message).mid(1))));
     if (const auto note = ExportFormatting::editHistoryNote(message))
         line(page, division("edit-history", HtmlExportService::escapeHtml(*note)));
+    for (const QString &note : ExportExtras::notesUnder(message, request.conversationService))
+        line(page, division("note", HtmlExportService::escapeHtml(note)));
     for (const QString &block : request.texts.blocksFor(message.rowid, true))
         line(page, division("attachment-text", HtmlExportService::escapeHtml(block)));
     line(page, division("time", ExportFormatting::exhibitTimestamp(message.date)));
     line(page, QStringLiteral("</div>"));
     line(page, QStringLiteral("</div>"));
+}
+
+void appendMessage(DocumentOutput &page, const ExportRequest &request, const ShownPictures &pictures,
+                   const Message &message)
+{
+    appendStrays(page, request, message, ExportExtras::Side::before);
+    if (message.kind == MessageKind::GroupEvent)
+        appendNotice(page, ExportFormatting::contentFor(message), message.date);
+    else
+        appendBubble(page, request, pictures, message);
+    appendStrays(page, request, message, ExportExtras::Side::after);
+}
+
+// Reads each of the message's pictures from the source, in order.
+ShownPictures picturesOf(const Message &message,
+                         const std::function<std::optional<QByteArray>(const QString &)> &source)
+{
+    ShownPictures shown;
+    const QStringList paths = ExportExtras::picturePaths(message);
+    for (const QString &path : paths) {
+        if (std::optional<QByteArray> picture = source(path))
+            shown.dataUris.append(std::move(*picture));
+    }
+    shown.replaceDescription =
+        !shown.dataUris.isEmpty() && shown.dataUris.size() == ExportExtras::attachmentCount(message);
+    return shown;
 }
 
 } // namespace
@@ -157,7 +205,7 @@ QFuture<ExportResult> HtmlExportService::exportConversation(const ExportRequest 
         [request, progress](DocumentOutput &out) {
             PictureReadAhead pictures(request.messages);
             write(
-                out, request, [&pictures](int) { return pictures.next(); }, progress);
+                out, request, [&pictures](const QString &) { return pictures.next(); }, progress);
         },
         {QStringLiteral("HTML files"), {QStringLiteral("html")}}, request, choose);
 }
@@ -170,11 +218,12 @@ PictureDataMap HtmlExportService::resolveImageDataUris(const QList<Message> &mes
     for (int i = 0; i < total; ++i) {
         if (progress)
             progress(i, total);
-        const std::optional<QString> &path = messages.at(i).attachmentPath;
-        if (!hasPicturePath(messages.at(i)) || pictures.contains(*path))
-            continue;
-        if (const auto uri = dataUriOf(*path))
-            pictures.insert(*path, QString::fromLatin1(*uri));
+        for (const QString &path : ExportExtras::picturePaths(messages.at(i))) {
+            if (pictures.contains(path))
+                continue;
+            if (const auto uri = dataUriOf(path))
+                pictures.insert(path, QString::fromLatin1(*uri));
+        }
     }
     return pictures;
 }
@@ -183,8 +232,8 @@ QString HtmlExportService::buildHtml(const ExportRequest &request, const Picture
 {
     DocumentOutput out;
     write(out, request,
-          [&](int index) -> std::optional<QByteArray> {
-              const auto found = pictures.constFind(*request.messages.at(index).attachmentPath);
+          [&](const QString &path) -> std::optional<QByteArray> {
+              const auto found = pictures.constFind(path);
               return found == pictures.cend() ? std::nullopt : std::optional<QByteArray>(found->toLatin1());
           },
           {});
@@ -195,7 +244,7 @@ void HtmlExportService::write(DocumentOutput &page, const ExportRequest &request
                               const PictureSource &pictures, const ExportProgress &progress)
 {
     const QList<Message> &messages = request.messages;
-    const QString digest = ExportContentDigest::of(messages, request.texts, request.dateTo, request.dateFrom);
+    const QString digest = ExportContentDigest::of(request);
     const QString identity = escapeHtml(ExhibitIdentity::format(request.displayName, request.handleId));
 
     line(page, QStringLiteral("<!DOCTYPE html>"));
@@ -208,6 +257,8 @@ void HtmlExportService::write(DocumentOutput &page, const ExportRequest &request
     line(page, QStringLiteral("<title>Messages with ") + identity + QStringLiteral("</title>"));
     line(page, QStringLiteral("<style>"));
     line(page, htmlExportStyleSheet());
+    if (ExportExtras::anyIn(messages, request.conversationService))
+        page << htmlExtrasStyleSheet();
     line(page, QStringLiteral("</style>"));
     line(page, QStringLiteral("</head>"));
     line(page, QStringLiteral("<body>"));
@@ -219,6 +270,8 @@ void HtmlExportService::write(DocumentOutput &page, const ExportRequest &request
         notes.append(*filter);
     if (const auto summary = request.texts.summaryNote())
         notes.append(*summary);
+    if (const auto reactions = ExportExtras::reactionsStatement(messages))
+        notes.append(*reactions);
     if (request.texts.anyTextIn(request.messageRowIds(), true))
         notes.append(ExportAttachmentTexts::readFromAttachmentNote());
     for (const QString &note : notes)
@@ -246,7 +299,7 @@ void HtmlExportService::write(DocumentOutput &page, const ExportRequest &request
                                                   message.date, QStringLiteral("EEEE, MMMM d, yyyy")))));
             previousDay = day;
         }
-        appendMessage(page, request, hasPicturePath(message) ? pictures(i) : std::nullopt, message);
+        appendMessage(page, request, picturesOf(message, pictures), message);
     }
     line(page, QStringLiteral("</div>"));
     line(page, QStringLiteral("</body>"));

@@ -31,9 +31,9 @@ public:
     static QString escapeHtml(const QString &text);
 
 private:
-    // The data address (ASCII) of the picture of the message at an index, or none when
-    // it cannot be shown. Asked in message order, for messages with a picture path.
-    using PictureSource = std::function<std::optional<QByteArray>(int index)>;
+    // The data address (ASCII) of a picture, or none when it cannot be shown. Asked for
+    // every picture path, in the order of the messages and of their pictures.
+    using PictureSource = std::function<std::optional<QByteArray>(const QString &path)>;
 
     static void write(DocumentOutput &out, const ExportRequest &request, const PictureSource &pictures,
                       const ExportProgress &progress);

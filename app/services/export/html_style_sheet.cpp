@@ -25,6 +25,14 @@ QString written(const Rule &rule)
     return text + QStringLiteral("}\n");
 }
 
+template <size_t N> QString sheetOf(const Rule (&rules)[N])
+{
+    QString text;
+    for (const Rule &rule : rules)
+        text += written(rule);
+    return text;
+}
+
 } // namespace
 
 QString htmlExportStyleSheet()
@@ -66,10 +74,24 @@ QString htmlExportStyleSheet()
               "white-space: pre-wrap", "opacity: 0.75"}},
             {".time", {"font-size: 10px", "margin-top: 4px", "opacity: 0.55"}},
         };
-        QString text;
-        for (const Rule &rule : rules)
-            text += written(rule);
-        return text;
+        return sheetOf(rules);
+    }();
+    return sheet;
+}
+
+QString htmlExtrasStyleSheet()
+{
+    static const QString sheet = [] {
+        const Rule rules[] = {
+            {".notice",
+             {"text-align: center", "font-size: 12px", "color: #777", "margin: 8px 0", "padding: 0 24px"}},
+            {".notice .time", {"display: inline", "margin-left: 4px"}, true},
+            {".reply",
+             {"font-size: 12px", "margin-bottom: 4px", "padding: 2px 6px",
+              "border-left: 2px solid currentColor", "opacity: 0.7"}},
+            {".note", {"font-size: 11px", "margin-top: 3px", "opacity: 0.75"}, true},
+        };
+        return sheetOf(rules);
     }();
     return sheet;
 }

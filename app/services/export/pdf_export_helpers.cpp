@@ -3,6 +3,7 @@
 #include "models/exhibit_identity.h"
 #include "models/locale_dates.h"
 #include "services/export/export_content_digest.h"
+#include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"
 #include "services/platform/picture_decoding.h"
 
@@ -37,29 +38,33 @@ QString PdfExportHelpers::documentTitle(const std::optional<QString> &handleId, 
 QString PdfExportHelpers::formatMessageLine(const std::optional<QString> &handleId, const QString &name,
                                             int index, const Message &message)
 {
-    return QLatin1Char('#') + QString::number(index + 1) + QStringLiteral("  |  ") +
-           ExportFormatting::exhibitTimestamp(message.date) + QStringLiteral("  |  ") +
-           ExportFormatting::senderLabel(message, handleId, name);
+    const QString line = QLatin1Char('#') + QString::number(index + 1) + QStringLiteral("  |  ") +
+                         ExportFormatting::exhibitTimestamp(message.date);
+    if (message.kind == MessageKind::GroupEvent)
+        return line;
+    return line + QStringLiteral("  |  ") + ExportFormatting::senderLabel(message, handleId, name);
 }
 
 QString PdfExportHelpers::buildContent(const Message &message, const QStringList &attachmentBlocks,
-                                       bool hasPicture)
+                                       bool hasPicture, const QString &conversationService)
 {
     QString content =
         ExportFormatting::contentFor(message, hasPicture) + ExportFormatting::editedSuffix(message);
+    if (const auto reply = ExportExtras::replyLine(message))
+        content = *reply + (content.isEmpty() ? QString() : QLatin1Char('\n') + content);
     if (const auto note = ExportFormatting::editHistoryNote(message))
         content += QLatin1Char('\n') + *note;
+    for (const QString &note : ExportExtras::notesUnder(message, conversationService))
+        content += QLatin1Char('\n') + note;
     for (const QString &block : attachmentBlocks)
         content += content.isEmpty() ? block : QStringLiteral("\n\n") + block;
     return content;
 }
 
-QString PdfExportHelpers::buildMetadataFor(const ExportAttachmentTexts &texts, const QString &name,
-                                           const std::optional<QDateTime> &end,
-                                           const std::optional<QDateTime> &start,
-                                           const QList<Message> &messages, const QStringList &participants,
-                                           const QDateTime &exportedAt)
+QString PdfExportHelpers::buildMetadataFor(const ExportRequest &request)
 {
+    const QList<Message> &messages = request.messages;
+    const QString &name = request.displayName;
     const QString conversation =
         QStringLiteral("Conversation: ") + ExhibitIdentity::format(name, std::nullopt);
     if (messages.isEmpty())
@@ -67,34 +72,33 @@ QString PdfExportHelpers::buildMetadataFor(const ExportAttachmentTexts &texts, c
 
     const auto [oldest, newest] = std::minmax_element(
         messages.begin(), messages.end(), [](const Message &a, const Message &b) { return a.date < b.date; });
-    QSet<qint64> rowIds;
-    for (const Message &message : messages)
-        rowIds.insert(message.rowid);
 
     QStringList lines{
         conversation,
         QStringLiteral("Export Date: ") +
-            LocaleDates::format(exportedAt, QStringLiteral("MMM d, yyyy 'at' HH:mm")),
+            LocaleDates::format(request.exportedAt, QStringLiteral("MMM d, yyyy 'at' HH:mm")),
         QStringLiteral("Device: ") + deviceName(),
         ExportFormatting::timeZoneNote(),
         QStringLiteral("Total Messages: ") + QString::number(messages.size()),
         QStringLiteral("Date Range: ") + ExportFormatting::filterDate(oldest->date) +
             QStringLiteral(" \u2013 ") + ExportFormatting::filterDate(newest->date),
     };
-    if (const auto filter = ExportFormatting::dateFilterNote(start, end))
+    if (const auto filter = ExportFormatting::dateFilterNote(request.dateFrom, request.dateTo))
         lines.append(*filter);
-    if (!participants.isEmpty())
-        lines.append(QStringLiteral("Participants: ") + participants.join(QStringLiteral(", ")));
+    if (!request.participants.isEmpty())
+        lines.append(QStringLiteral("Participants: ") + request.participants.join(QStringLiteral(", ")));
     if (ExportFormatting::anyRenderableImage(messages))
         lines.append(
             QStringLiteral("Images: reduced to at most ") + QString::number(kAttachmentResamplePixels) +
             QStringLiteral(" px on the longest side for this document. Originals are unchanged and can "
                            "be saved from the app."));
-    if (const auto summary = texts.summaryNote())
+    if (const auto summary = request.texts.summaryNote())
         lines.append(*summary);
-    if (texts.anyTextIn(rowIds, true))
+    if (const auto reactions = ExportExtras::reactionsStatement(messages))
+        lines.append(*reactions);
+    if (request.texts.anyTextIn(request.messageRowIds(), true))
         lines.append(ExportAttachmentTexts::readFromAttachmentNote());
-    lines.append(ExportFormatting::contentHashNote(ExportContentDigest::of(messages, texts, end, start)));
+    lines.append(ExportFormatting::contentHashNote(ExportContentDigest::of(request)));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/message.h"
 #include "services/export/export_attachment_texts.h"
+#include "services/export/export_request.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -28,15 +29,14 @@ public:
     static constexpr int kPictureJpegQuality = 85;
 
     static QString documentTitle(const std::optional<QString> &handleId, const QString &name);
-    // "#n  |  timestamp  |  sender".
+    // "#n  |  timestamp  |  sender"; a group event's has no sender.
     static QString formatMessageLine(const std::optional<QString> &handleId, const QString &name, int index,
                                      const Message &message);
-    // The message text, edited suffix, edit history and the attachment texts.
-    static QString buildContent(const Message &message, const QStringList &attachmentBlocks, bool hasPicture);
-    static QString buildMetadataFor(const ExportAttachmentTexts &texts, const QString &name,
-                                    const std::optional<QDateTime> &end,
-                                    const std::optional<QDateTime> &start, const QList<Message> &messages,
-                                    const QStringList &participants, const QDateTime &exportedAt);
+    // The quoted original of a reply, the message text, edited suffix, edit history,
+    // the notes under it (effect, service, reactions) and the attachment texts.
+    static QString buildContent(const Message &message, const QStringList &attachmentBlocks, bool hasPicture,
+                                const QString &conversationService);
+    static QString buildMetadataFor(const ExportRequest &request);
 
     // The host name and the operating system's pretty name, as the first page names
     // the device.

@@ -2,13 +2,13 @@
 
 #include "services/diagnostics/diagnostics_log.h"
 #include "services/export/complete_write_device.h"
+#include "services/export/export_extras.h"
 #include "services/export/export_formatting.h"
 #include "services/export/export_saving.h"
 #include "services/export/pdf_emoji.h"
 #include "services/export/pdf_export_helpers.h"
 #include "services/export/pdf_flow_document.h"
 #include "services/platform/emoji_images.h"
-#include "services/platform/image_utils.h"
 #include "services/platform/picture_decoding.h"
 
 #include <QCoreApplication>
@@ -26,10 +26,29 @@ using Helpers = PdfExportHelpers;
 const QColor kOwnFill = QColor::fromRgbF(0.93, 0.95, 1.0);
 const QColor kOtherFill = QColor::fromRgbF(0.96, 0.96, 0.96);
 
-// A message's heading line and its content, as drawn.
+// Every attachment is a picture, drawn or standing as its placeholder.
+bool picturesStandForAttachments(const Message &message)
+{
+    const qsizetype pictures = ExportExtras::picturePaths(message).size();
+    return pictures > 0 && pictures == ExportExtras::attachmentCount(message);
+}
+
+QStringList strayNotices(const ExportRequest &request, const Message &message, ExportExtras::Side side)
+{
+    QStringList notices;
+    for (const MessageReaction &reaction : ExportExtras::strays(message, request.newestFirst, side))
+        notices.append(ExportFormatting::exhibitTimestamp(reaction.date) + QStringLiteral("  |  ") +
+                       ExportExtras::strayNotice(reaction));
+    return notices;
+}
+
+// A message's heading line and its content, as drawn, and the notices of reactions to
+// messages not shown drawn before and after it.
 struct MessageTexts {
     QString heading;
     QString content;
+    QStringList noticesBefore;
+    QStringList noticesAfter;
 };
 
 MessageTexts messageTexts(const ExportRequest &request, int index)
@@ -37,7 +56,9 @@ MessageTexts messageTexts(const ExportRequest &request, int index)
     const Message &message = request.messages.at(index);
     return {Helpers::formatMessageLine(request.handleId, request.displayName, index, message),
             Helpers::buildContent(message, request.texts.blocksFor(message.rowid, true),
-                                  ImageUtils::isImagePath(message.attachmentPath))};
+                                  picturesStandForAttachments(message), request.conversationService),
+            strayNotices(request, message, ExportExtras::Side::before),
+            strayNotices(request, message, ExportExtras::Side::after)};
 }
 
 // The texts drawn before the messages, and every text that may hold emoji, worked
@@ -55,13 +76,12 @@ DocumentTexts documentTexts(const ExportRequest &request)
 {
     DocumentTexts texts{
         .title = Helpers::documentTitle(request.handleId, request.displayName),
-        .metadata =
-            Helpers::buildMetadataFor(request.texts, request.displayName, request.dateTo, request.dateFrom,
-                                      request.messages, request.participants, request.exportedAt),
+        .metadata = Helpers::buildMetadataFor(request),
     };
     for (int i = 0; i < request.messages.size(); ++i) {
         const MessageTexts drawn = messageTexts(request, i);
-        for (const QString &text : {drawn.heading, drawn.content}) {
+        for (const QString &text :
+             QStringList{drawn.heading, drawn.content} + drawn.noticesBefore + drawn.noticesAfter) {
             if (PdfEmoji::mayHoldEmoji(text))
                 texts.mayHoldEmoji.append(text);
         }
@@ -80,34 +100,49 @@ PdfEmojiPictures decoded(const EmojiImageMap &images)
     return pictures;
 }
 
-void addMessage(PdfFlowDocument &document, const PdfStyles &styles, const Message &message,
-                const QString &heading, const QString &content)
+void addPictures(PdfFlowDocument &document, const PdfStyles &styles, const Message &message,
+                 const QColor &fill)
 {
-    const QColor fill = message.isFromMe ? kOwnFill : kOtherFill;
-    document.addText(heading, styles.heading, {fill, QMarginsF(4, 4, 4, 2), 4, false});
-    if (ImageUtils::isImagePath(message.attachmentPath)) {
-        const QSize pixels =
-            PictureDecoding::probe(*message.attachmentPath, Helpers::kAttachmentResamplePixels);
-        const QString placeholder =
-            QLatin1Char('[') + message.attachmentInfo.value_or(QStringLiteral("Image")) + QLatin1Char(']');
-        const PdfBox box{fill, QMarginsF(4, 2, 4, 2), 0, false};
+    const QStringList paths = ExportExtras::picturePaths(message);
+    const PdfBox box{fill, QMarginsF(4, 2, 4, 2), 0, false};
+    for (const QString &path : paths) {
+        const QSize pixels = PictureDecoding::probe(path, Helpers::kAttachmentResamplePixels);
+        // One picture stands for the whole description; among several, each for its file.
+        const QString label = ExportExtras::attachmentCount(message) <= 1
+                                  ? message.attachmentInfo.value_or(QStringLiteral("Image"))
+                                  : QFileInfo(path).fileName();
+        const QString placeholder = QLatin1Char('[') + label + QLatin1Char(']');
         if (pixels.isValid()) {
-            document.addPicture(*message.attachmentPath, Helpers::pictureDrawSize(pixels), placeholder, box);
+            document.addPicture(path, Helpers::pictureDrawSize(pixels), placeholder, box);
         } else {
-            qDebug().noquote() << "PDF: image conversion failed for " + *message.attachmentPath +
+            qDebug().noquote() << "PDF: image conversion failed for " + path +
                                       ": not a picture that can be read";
             document.addText(placeholder, styles.placeholder, box);
         }
     }
-    const QStringList chunks = Helpers::textChunks(content);
-    if (chunks.isEmpty()) {
+}
+
+void addNotices(PdfFlowDocument &document, const PdfStyles &styles, const QStringList &notices)
+{
+    for (const QString &notice : notices)
+        document.addText(notice, styles.placeholder, {Qt::transparent, QMarginsF(4, 2, 4, 4), 0, true});
+}
+
+void addMessage(PdfFlowDocument &document, const PdfStyles &styles, const Message &message,
+                const MessageTexts &drawn)
+{
+    addNotices(document, styles, drawn.noticesBefore);
+    const QColor fill = message.isFromMe ? kOwnFill : kOtherFill;
+    document.addText(drawn.heading, styles.heading, {fill, QMarginsF(4, 4, 4, 2), 4, false});
+    addPictures(document, styles, message, fill);
+    const QStringList chunks = Helpers::textChunks(drawn.content);
+    if (chunks.isEmpty())
         document.addSpace(2, {fill, {}, 0, true});
-        return;
-    }
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         const bool last = i == chunks.size() - 1;
         document.addText(chunks.at(i), styles.messageText, {fill, QMarginsF(4, 2, 4, last ? 4 : 2), 0, last});
     }
+    addNotices(document, styles, drawn.noticesAfter);
 }
 
 ExportResult saveFailed(const QString &failure)
@@ -138,8 +173,7 @@ ExportResult writeDocument(const ExportRequest &request, const DocumentTexts &te
     for (int i = 0; i < total; ++i) {
         if (progress)
             progress(i, total);
-        const MessageTexts drawn = messageTexts(request, i);
-        addMessage(document, styles, request.messages.at(i), drawn.heading, drawn.content);
+        addMessage(document, styles, request.messages.at(i), messageTexts(request, i));
     }
     qDebug().noquote() << "PDF: " + QString::number(document.blockCount()) + " widgets to render";
 

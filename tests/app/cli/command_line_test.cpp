@@ -56,9 +56,9 @@ TEST(CommandLineTest, AWrongCommandLineGivesTheUsageAndStatusTwo)
         {{"export", "--db", "d", "--all", "--format", "txt", "--out-dir", "o", "--colour", "red"},
          "larkvault export: unknown option --colour"},
         {{"export", "--db", "d", "--conversation", "k", "--format", "pdf", "--out", "-"},
-         "larkvault export: --out - writes only txt and csv to standard output"},
+         "larkvault export: --out - writes only txt, csv and json to standard output"},
         {{"export", "--db", "d", "--conversation", "k", "--format", "html", "--out", "-"},
-         "larkvault export: --out - writes only txt and csv to standard output"},
+         "larkvault export: --out - writes only txt, csv and json to standard output"},
     };
     for (const auto &c : cases) {
         const Printed result = run(c.arguments);

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -49,7 +52,7 @@ TEST(ExportCommandOptionsTest, ParsesCompleteRequestsAndNamesWhatIsMissing)
     } wrong[] = {
         {{"--conversation", "k", "--format", "txt", "--out", "f"}, "--db PATH is required"},
         {{"--db", "d", "--all", "--format", "doc", "--out-dir", "o"},
-         "--format must be one of txt, csv, html, pdf"},
+         "--format must be one of txt, csv, html, pdf, json"},
         {{"--db", "d", "--format", "txt", "--out", "f"}, "give either --conversation KEY or --all"},
         {{"--db", "d", "--all", "--conversation", "k", "--format", "txt", "--out", "f"},
          "give either --conversation KEY or --all"},
@@ -151,6 +154,32 @@ TEST_F(ExportCommandTest, WritesEveryConversationUnderItsSuggestedName)
         read(QDir(folder).filePath("messages_Friends.txt")).endsWith("] bob@example.com: hello group"));
 }
 
+// JSON Lines: a header naming the conversation and the options, then a line per message.
+TEST_F(ExportCommandTest, WritesJsonLinesForEveryConversation)
+{
+    const QString folder = out.filePath("json");
+    ASSERT_EQ(run({"--db", library.databasePath(), "--all", "--format", "json", "--oldest-first", "--out-dir",
+                   folder}),
+              0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({"messages_Alice_Example.jsonl", "messages_Friends.jsonl"}));
+    const QStringList lines =
+        read(QDir(folder).filePath("messages_Alice_Example.jsonl")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    const QJsonObject header = QJsonDocument::fromJson(lines.first().toUtf8()).object();
+    EXPECT_EQ(header["conversation"]["key"], "+15555550100");
+    EXPECT_EQ(header["conversation"]["name"], "Alice Example");
+    EXPECT_EQ(header["options"]["oldest_first"], true);
+    EXPECT_EQ(header["content_sha256"].toString().size(), 64);
+    const QStringList texts{"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject message = QJsonDocument::fromJson(lines.at(i + 1).toUtf8()).object();
+        EXPECT_EQ(message["text"], texts.at(i));
+        EXPECT_EQ(message["kind"], "message");
+        EXPECT_EQ(message["is_from_me"], i == 1);
+    }
+}
+
 TEST_F(ExportCommandTest, OneConversationInARangeOldestFirst)
 {
     const QString file = out.filePath("alice.csv");
@@ -215,7 +244,7 @@ QByteArray bytesOf(const QString &path)
 TEST_F(ExportCommandTest, WritesToStandardOutputWhatItWritesToAFileAndRemembersNoFile)
 {
     const QStringList request{"--db", library.databasePath(), "--conversation", "+15555550100", "--format"};
-    const char *const formats[] = {"txt", "csv"};
+    const char *const formats[] = {"txt", "csv", "json"};
     for (const char *format : formats)
         ASSERT_EQ(run(request + QStringList{format, "--out", out.filePath(QStringLiteral("alice.") + format)}), 0);
     // As many recent exports as are kept: a remembered temporary file would push one out.

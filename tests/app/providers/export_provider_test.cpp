@@ -333,17 +333,22 @@ TEST_F(ExportProviderTest, WholeConversationDropsBothRangesFirst)
     EXPECT_TRUE(DiagnosticsLog::entries().filter("export.loaded").value(0).contains("messages=1500"));
 }
 
+// JSON Lines is written by the command line only: the window knows no such format.
 TEST_F(ExportProviderTest, AnUnknownFormatIsAnErrorNotAnotherFormat)
 {
     open("alice@example.com");
-    chooser.answer = {SaveLocation::Kind::chosen, folder.filePath("alice.doc")};
-    QSignalSpy ended(exports.get(), &ExportProvider::exportEnded);
-    exports->startExport("doc", "Alice");
-    ASSERT_EQ(ended.count(), 1);
-    EXPECT_EQ(ended.first().first().toMap().value("status"), "failed");
-    EXPECT_EQ(ended.first().first().toMap().value("error"), "There is no export format \"doc\".");
-    EXPECT_FALSE(QFile::exists(folder.filePath("alice.doc")));
-    EXPECT_TRUE(gated->calls.filter("all").isEmpty());
+    for (const QString format : {"doc", "json"}) {
+        const QString file = folder.filePath("alice." + format);
+        chooser.answer = {SaveLocation::Kind::chosen, file};
+        QSignalSpy ended(exports.get(), &ExportProvider::exportEnded);
+        exports->startExport(format, "Alice");
+        ASSERT_EQ(ended.count(), 1) << format.toStdString();
+        EXPECT_EQ(ended.first().first().toMap().value("status"), "failed");
+        EXPECT_EQ(ended.first().first().toMap().value("error"),
+                  QStringLiteral("There is no export format \"%1\".").arg(format));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(gated->calls.filter("all").isEmpty());
+    }
 }
 
 TEST_F(ExportProviderTest, TheDocumentHoldsOnlyTheConversationTheExportStartedWith)

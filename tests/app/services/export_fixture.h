@@ -38,6 +38,27 @@ inline QString writePicture(const QTemporaryDir &folder)
     return path;
 }
 
+// A message of three pictures sent together (red, green, blue) and a file that is not
+// one; the pictures are written into the folder.
+inline Message severalPictures(const QTemporaryDir &folder)
+{
+    Message message{.rowid = 30,
+                    .text = QString::fromUtf8("\xEF\xBF\xBC\xEF\xBF\xBC\xEF\xBF\xBC"),
+                    .date = at(6, 9, 0),
+                    .attachmentInfo = "Image: red.png, Image: green.png, Image: blue.png"};
+    for (const QColor &colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString name = colour.name() == "#ff0000"   ? "red.png"
+                             : colour.name() == "#00ff00" ? "green.png"
+                                                          : "blue.png";
+        image.save(folder.filePath(name), "PNG");
+        message.attachments.append({.name = name, .mimeType = "image/png", .path = folder.filePath(name)});
+    }
+    message.attachmentPath = message.attachments.first().path;
+    return message;
+}
+
 inline QList<Message> messages(const QString &picturePath)
 {
     return {

@@ -13,22 +13,29 @@ namespace fx = export_fixture;
 
 namespace {
 
+// The window offers every format but JSON Lines, which is for programs.
 TEST(ExportFormatTest, EveryNameIsParsedAndNothingElse)
 {
     const struct {
         const char *text;
         std::optional<ExportFormat> format;
+        bool offered;
     } cases[] = {
-        {"txt", ExportFormat::txt}, {"CSV", ExportFormat::csv}, {"Html", ExportFormat::html},
-        {"pdf", ExportFormat::pdf}, {"doc", std::nullopt},      {"", std::nullopt},
-        {"pdf ", std::nullopt},     {"htm", std::nullopt},
+        {"txt", ExportFormat::txt, true},    {"CSV", ExportFormat::csv, true},
+        {"Html", ExportFormat::html, true},  {"pdf", ExportFormat::pdf, true},
+        {"JSON", ExportFormat::json, false}, {"jsonl", std::nullopt, false},
+        {"doc", std::nullopt, false},        {"", std::nullopt, false},
+        {"pdf ", std::nullopt, false},       {"htm", std::nullopt, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ExportFormats::parse(c.text), c.format) << c.text;
+        EXPECT_EQ(ExportFormats::parseOffered(c.text), c.offered ? c.format : std::nullopt) << c.text;
         if (c.format) {
             EXPECT_EQ(ExportFormats::name(*c.format), QString(c.text).toLower());
         }
     }
+    EXPECT_EQ(ExportFormats::extension(ExportFormat::json), "jsonl");
+    EXPECT_EQ(ExportFormats::names(), QStringList({"txt", "csv", "html", "pdf", "json"}));
 }
 
 TEST(ExportJobTest, PdfCarriesTheTimeTheExportStarted)

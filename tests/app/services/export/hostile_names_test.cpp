@@ -40,9 +40,7 @@ TEST(HostileNamesTest, NoFormatLetsASenderFakeALineOrTurnTheText)
         {"html", HtmlExportService::buildHtml(request, {})},
         {"pdf",
          QStringList{PdfExportHelpers::documentTitle(request.handleId, request.displayName),
-                     PdfExportHelpers::buildMetadataFor(request.texts, request.displayName, request.dateTo,
-                                                        request.dateFrom, request.messages,
-                                                        request.participants, request.exportedAt),
+                     PdfExportHelpers::buildMetadataFor(request),
                      PdfExportHelpers::formatMessageLine(request.handleId, request.displayName, 0, message)}
              .join('\n')},
     };

@@ -345,4 +345,45 @@ TEST_F(HtmlExportTest, APictureTooLargeToDecodeIsNeitherEmbeddedNorDrawn)
     }
 }
 
+// Every picture of a message is embedded, in order, whether the pictures are read
+// ahead while the page is streamed or all read first; one that cannot be read leaves
+// the description shown.
+TEST_F(HtmlExportTest, EveryPictureOfAMessageIsEmbedded)
+{
+    Message several = fx::severalPictures(folder);
+    request.messages = {several, request.messages.at(0)};
+    request.texts = {};
+    const auto streamed = [this] {
+        const SaveLocationChooser choose = [this](const FileTypeGroup &, const QString &) {
+            return QtFuture::makeReadyFuture(SaveLocation{SaveLocation::Kind::chosen, folder.filePath("p.html")});
+        };
+        auto future = HtmlExportService::exportConversation(request, {}, choose);
+        EXPECT_TRUE(waitFor(future, 60000));
+        QFile page(future.result().path);
+        EXPECT_TRUE(page.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(page.readAll());
+    };
+    const auto allFirst = [this] {
+        return HtmlExportService::buildHtml(request, HtmlExportService::resolveImageDataUris(request.messages, {}));
+    };
+    for (const QString &page : {streamed(), allFirst()}) {
+        EXPECT_EQ(page.count("<img src=\"data:image/png;base64,"), 3);
+        QList<QColor> colours;
+        for (const QRegularExpressionMatch &match :
+             QRegularExpression("<img src=\"data:image/png;base64,([^\"]+)\"").globalMatch(page)) {
+            const QImage image = QImage::fromData(QByteArray::fromBase64(match.captured(1).toLatin1()));
+            colours.append(image.pixelColor(0, 0));
+        }
+        EXPECT_EQ(colours, QList<QColor>({Qt::red, Qt::green, Qt::blue}));
+        EXPECT_FALSE(page.contains("Image: red.png"));
+    }
+
+    QFile::remove(several.attachments.at(1).path.value());
+    ImageUtils::clearCache();
+    for (const QString &page : {streamed(), allFirst()}) {
+        EXPECT_EQ(page.count("<img src=\"data:image/png;base64,"), 2);
+        EXPECT_TRUE(page.contains("[Image: red.png, Image: green.png, Image: blue.png]"));
+    }
+}
+
 } // namespace

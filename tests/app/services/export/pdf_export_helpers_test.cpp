@@ -90,12 +90,12 @@ TEST(PdfExportHelpersTest, HeadingAndContent)
                           .editHistory = QList<EditHistoryEntry>{{"old"}, {"body"}}};
     EXPECT_EQ(PdfExportHelpers::formatMessageLine(QString("+1555"), "Ana", 2, message),
               "#3  |  2024-03-05 09:08:07  |  Ana (+1555)");
-    EXPECT_EQ(PdfExportHelpers::buildContent(message, {"B1", "B2"}, false),
+    EXPECT_EQ(PdfExportHelpers::buildContent(message, {"B1", "B2"}, false, {}),
               "body (edited 2024-03-05 09:09:00)\nOriginal: \"old\"\n\nB1\n\nB2");
     const Message picture{
         .text = QString(QChar(0xFFFC)), .attachmentInfo = "File: a.jpg", .attachmentPath = "/a.jpg"};
-    EXPECT_EQ(PdfExportHelpers::buildContent(picture, {"B1"}, true), "B1");
-    EXPECT_EQ(PdfExportHelpers::buildContent(picture, {}, false), "[File: a.jpg]");
+    EXPECT_EQ(PdfExportHelpers::buildContent(picture, {"B1"}, true, {}), "B1");
+    EXPECT_EQ(PdfExportHelpers::buildContent(picture, {}, false, {}), "[File: a.jpg]");
     EXPECT_EQ(PdfExportHelpers::documentTitle(std::nullopt, "Team"), "Messages with Team");
 }
 
@@ -127,9 +127,9 @@ TEST(PdfExportHelpersTest, DeviceIsTheHostAndTheSystemsPrettyName)
     const QString system = PdfExportHelpers::prettyNameFromOsRelease(osRelease.readAll());
     EXPECT_EQ(PdfExportHelpers::deviceName(), QSysInfo::machineHostName() + ", " + system);
     const QString metadata = PdfExportHelpers::buildMetadataFor(
-        {}, "Ana", std::nullopt, std::nullopt,
-        {{.rowid = 1, .text = "hi", .date = QDateTime(QDate(2024, 3, 5), QTime(9, 0))}}, {},
-        QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
+        {.displayName = "Ana",
+         .messages = {{.rowid = 1, .text = "hi", .date = QDateTime(QDate(2024, 3, 5), QTime(9, 0))}},
+         .exportedAt = QDateTime(QDate(2024, 4, 1), QTime(9, 0))});
     EXPECT_EQ(metadata.split('\n').value(2), "Device: " + QSysInfo::machineHostName() + ", " + system);
 }
 

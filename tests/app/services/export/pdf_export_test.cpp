@@ -198,4 +198,24 @@ TEST_F(PdfExportTest, LongTextsFlowOverPagesAndUnreadablePicturesBecomePlacehold
     EXPECT_TRUE(text.contains("Page 2 of " + pages.captured(1)));
 }
 
+// The images of a PDF as pdfimages lists them: one line per image after two of heading.
+int imagesIn(const QString &pdf)
+{
+    QProcess process;
+    process.start("pdfimages", {"-list", pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
+TEST_F(PdfExportTest, EveryPictureOfAMessageIsDrawn)
+{
+    request.messages = {fx::severalPictures(folder)};
+    request.texts = {};
+    const ExportResult result = exportPdf("several.pdf", QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
+    ASSERT_EQ(result.status, ExportResult::Status::saved);
+    EXPECT_EQ(imagesIn(result.path), 3);
+    EXPECT_FALSE(fx::pdfText(result.path).contains("Image: red.png"));
+}
+
 } // namespace
