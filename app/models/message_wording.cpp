@@ -149,7 +149,7 @@ QString strayReaction(const MessageReaction &reaction)
 {
     const QString sender = personName(reaction.sender);
     if (reaction.storedText && !reaction.storedText->trimmed().isEmpty())
-        return sender + QStringLiteral(": ") + *reaction.storedText;
+        return sender + QStringLiteral(" reacted to a message not shown: ") + *reaction.storedText;
     const QString symbol = reactionSymbol(reaction);
     if (reaction.type == 4000)
         return sender + QStringLiteral(" voted in a poll that is not shown");

@@ -34,8 +34,9 @@ QString reactionsList(const QList<MessageReaction> &reactions);
 // "Reactions: ❤️ Mom, 😂 Me", the export's line under a message.
 QString reactionsLine(const QList<MessageReaction> &reactions);
 
-// A reaction whose message is not shown: its stored wording after its sender
-// ("Mom: Loved “spaced out”"), or, without one, "Mom reacted ❤️ to a message not shown".
+// A reaction whose message is not shown, never mistaken for a message: its stored
+// wording ("Mom reacted to a message not shown: Loved “spaced out”"), or, without one,
+// "Mom reacted ❤️ to a message not shown".
 QString strayReaction(const MessageReaction &reaction);
 
 // "↳ reply to Me: “spaced out”"; for an original that is gone, "↳ reply to a message

@@ -158,11 +158,11 @@ TEST(MessageExtrasExportTest, EachKindReadsTheSameInEveryTextFormat)
                               .sender = kMom,
                               .date = fx::at(7, 18, 9),
                               .storedText = "Loved \u201Cold news\u201D"}}},
-         "[2024-03-07 18:07:00] Me: see you\n[2024-03-07 18:09:00] Mom: Loved \u201Cold news\u201D",
-         "2024-03-07 18:07:00,Me,see you,,message,,,,,\r\n2024-03-07 18:09:00,,Mom: Loved \u201Cold "
+         "[2024-03-07 18:07:00] Me: see you\n[2024-03-07 18:09:00] Mom reacted to a message not shown: Loved \u201Cold news\u201D",
+         "2024-03-07 18:07:00,Me,see you,,message,,,,,\r\n2024-03-07 18:09:00,,Mom reacted to a message not shown: Loved \u201Cold "
          "news\u201D,,"
          "reaction",
-         "<div class=\"notice\">Mom: Loved \u201Cold news\u201D <span class=\"time\">2024-03-07 "
+         "<div class=\"notice\">Mom reacted to a message not shown: Loved \u201Cold news\u201D <span class=\"time\">2024-03-07 "
          "18:09:00</span>",
          "#1  |  2024-03-07 18:07:00  |  Me\nsee you"},
     };

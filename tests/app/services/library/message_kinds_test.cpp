@@ -127,7 +127,7 @@ TEST_F(Reactions, OnAMessageNotShownBecomeNoticesAndNoneIsDropped)
     ASSERT_NE(before, nullptr);
     ASSERT_EQ(before->strayReactions.size(), 1);
     EXPECT_EQ(MessageWording::strayReaction(before->strayReactions.constFirst()),
-              QStringLiteral("ann@x.org: Loved \u201Cold times\u201D"));
+              QStringLiteral("ann@x.org reacted to a message not shown: Loved \u201Cold times\u201D"));
 
     // A range that starts after the reacted messages: their reactions stand alone, the
     // one without stored words worded from its type.
@@ -138,10 +138,10 @@ TEST_F(Reactions, OnAMessageNotShownBecomeNoticesAndNoneIsDropped)
         for (const MessageReaction &stray : message.strayReactions)
             notices.append(MessageWording::strayReaction(stray));
     }
-    EXPECT_EQ(notices, QStringList({QStringLiteral("ann@x.org: Loved \u201Cspaced out\u201D"),
+    EXPECT_EQ(notices, QStringList({QStringLiteral("ann@x.org reacted to a message not shown: Loved \u201Cspaced out\u201D"),
                                     QStringLiteral("Me reacted \U0001F602 to a message not shown"),
-                                    QStringLiteral("ann@x.org: Reacted \U0001F921 to \u201CI'll bring dessert\u201D"),
-                                    QStringLiteral("ann@x.org: Loved \u201Cold times\u201D")}));
+                                    QStringLiteral("ann@x.org reacted to a message not shown: Reacted \U0001F921 to \u201CI'll bring dessert\u201D"),
+                                    QStringLiteral("ann@x.org reacted to a message not shown: Loved \u201Cold times\u201D")}));
 }
 
 TEST_F(Reactions, TheWholeConversationReadsAsItsPages)
