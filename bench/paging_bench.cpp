@@ -6,13 +6,17 @@
 // message_date, message_id)), each already newest first, merged here by (date, ROWID)
 // with repeats dropped and walked to the page or to the message; join rows without a
 // message_date would get a scan of their own, dated from the message. For a page, each
-// of the 200 full rows and its attachments is then read, decoding nothing. Before the
+// of the 200 full rows and its attachments is then read, decoding nothing. Rows that
+// belong on another message (reactions, stickers, votes) are stepped over, their row ids
+// found once beforehand as the program keeps them per state of the library. Before the
 // timing, the floor's rows are checked against the program's.
 #include "against_floor.h"
 #include "bench_library.h"
 #include "bench_targets.h"
 #include "raw_sqlite.h"
 #include "services/library/database_service.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -56,6 +60,26 @@ struct Scan {
     }
 };
 
+// The rows shown on other messages, found once through the index on
+// associated_message_guid.
+const QSet<qint64> &foldedRows()
+{
+    static const QSet<qint64> folded = [] {
+        RawSqlite db(BenchLibrary::get().database);
+        QSet<qint64> ids;
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db.handle(),
+                           "SELECT ROWID FROM message WHERE associated_message_guid > '' AND "
+                           "COALESCE(associated_message_type, 0) != 0",
+                           -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ids.insert(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+        return ids;
+    }();
+    return folded;
+}
+
 // The conversation's messages newest first, merged from the index scans.
 class MergedScans {
 public:
@@ -89,8 +113,19 @@ public:
     MergedScans(const MergedScans &) = delete;
     MergedScans &operator=(const MergedScans &) = delete;
 
-    // The next message's row id; false at the end.
+    // The next shown message's row id; false at the end.
     bool next(qint64 &rowid)
+    {
+        const QSet<qint64> &folded = foldedRows();
+        while (nextRow(rowid)) {
+            if (!folded.contains(rowid))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool nextRow(qint64 &rowid)
     {
         Scan *ahead = nullptr;
         for (Scan &scan : scans_) {
@@ -108,7 +143,6 @@ public:
         return true;
     }
 
-private:
     void open(RawSqlite &db, const QByteArray &sql)
     {
         Scan scan;
@@ -127,7 +161,9 @@ void lookUpConversation(RawSqlite &db, const PagingTarget &target)
     db.stepAll("SELECT ROWID FROM chat WHERE chat_identifier = ?", key.constData());
 }
 
-// The page's row ids newest first, its full rows read.
+// The page's row ids newest first, its full rows read, and the rows that react to each
+// of them sought through the index on associated_message_guid (its text and first
+// attachment's part, and its balloon).
 QList<qint64> pageFloor(const PagingTarget &target, int offset)
 {
     RawSqlite db(BenchLibrary::get().database);
@@ -145,21 +181,33 @@ QList<qint64> pageFloor(const PagingTarget &target, int offset)
     sqlite3_stmt *attachments = nullptr;
     sqlite3_prepare_v2(db.handle(),
                        "SELECT ROWID, date, is_from_me, text, attributedBody, handle_id, date_edited, "
-                       "date_retracted, message_summary_info FROM message WHERE ROWID = ?",
+                       "date_retracted, message_summary_info, guid FROM message WHERE ROWID = ?",
                        -1, &row, nullptr);
+    sqlite3_stmt *reactions = nullptr;
+    sqlite3_prepare_v2(db.handle(),
+                       "SELECT ROWID, date, is_from_me, handle_id, associated_message_type, text FROM message "
+                       "WHERE associated_message_guid IN ('p:0/' || ?1, 'p:1/' || ?1, 'bp:' || ?1)",
+                       -1, &reactions, nullptr);
     sqlite3_prepare_v2(db.handle(),
                        "SELECT a.filename, a.mime_type, a.transfer_name FROM attachment a JOIN "
                        "message_attachment_join maj ON maj.attachment_id = a.ROWID WHERE maj.message_id = ?",
                        -1, &attachments, nullptr);
     for (qint64 id : ids) {
-        for (sqlite3_stmt *statement : {row, attachments}) {
-            sqlite3_reset(statement);
-            sqlite3_bind_int64(statement, 1, id);
-            stepRows(statement);
-        }
+        sqlite3_reset(attachments);
+        sqlite3_bind_int64(attachments, 1, id);
+        stepRows(attachments);
+        sqlite3_reset(row);
+        sqlite3_bind_int64(row, 1, id);
+        if (sqlite3_step(row) != SQLITE_ROW)
+            continue;
+        sqlite3_reset(reactions);
+        sqlite3_bind_text(reactions, 1, reinterpret_cast<const char *>(sqlite3_column_text(row, 9)), -1,
+                          SQLITE_TRANSIENT);
+        stepRows(reactions);
     }
     sqlite3_finalize(row);
     sqlite3_finalize(attachments);
+    sqlite3_finalize(reactions);
     return ids;
 }
 

@@ -132,6 +132,12 @@ MessageSpec &MessageSpec::service(const QString &service)
     return *this;
 }
 
+MessageSpec &MessageSpec::with(const std::function<void(chatdb::MessageRow &)> &change)
+{
+    change(row_);
+    return *this;
+}
+
 ChatDbFixture::ChatDbFixture(QString messagesFolderBelowRoot)
     : messagesFolderBelowRoot_(std::move(messagesFolderBelowRoot))
 {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     MessageSpec &dateRetracted(const std::optional<chatdb::AppleNanos> &date);
     MessageSpec &sharedLink(const QByteArray &payload); // a URL balloon with its archive
     MessageSpec &service(const QString &service);
+    // Any other column: reactions, replies, group events, effects, app messages.
+    MessageSpec &with(const std::function<void(chatdb::MessageRow &)> &change);
 
     const chatdb::MessageRow &row() const { return row_; }
 

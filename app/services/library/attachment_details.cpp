@@ -173,7 +173,7 @@ AttachmentDetails AttachmentDetailsReader::of(qint64 messageRowId)
 AttachmentDetails AttachmentDetailsReader::read(qint64 messageRowId)
 {
     if (!statement_)
-        statement_.emplace(db_, "SELECT a.filename, a.mime_type, a.transfer_name FROM attachment a "
+        statement_.emplace(db_, "SELECT a.filename, a.mime_type, a.transfer_name, a.is_sticker FROM attachment a "
                                 "JOIN message_attachment_join maj ON maj.attachment_id = a.ROWID "
                                 "WHERE maj.message_id = ?");
     SQLite::Statement &statement = *statement_;
@@ -187,12 +187,18 @@ AttachmentDetails AttachmentDetailsReader::read(qint64 messageRowId)
         auto name = LibrarySql::optionalText(statement.getColumn(2));
         if (!name && filename)
             name = filename->section(QLatin1Char('/'), -1);
-        if (filename && !details.path) {
+        MessageAttachment attachment{.name = name.value_or(QString()),
+                                     .mimeType = mimeType,
+                                     .isSticker = LibrarySql::optionalInt(statement.getColumn(3)) == 1};
+        if (filename) {
             // A file that may not be read gets no path: nothing shows, opens or embeds it.
             if (QString path = AttachmentPaths::resolve(*filename, messagesFolder_); !folder_.refuses(path))
-                details.path = std::move(path);
+                attachment.path = std::move(path);
         }
+        if (!details.path)
+            details.path = attachment.path;
         entries.append(entryFor(mimeType, name));
+        details.attachments.append(std::move(attachment));
     }
     if (!entries.isEmpty())
         details.description = entries.join(QStringLiteral(", "));

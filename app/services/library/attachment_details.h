@@ -3,7 +3,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "models/message_extras.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -57,11 +60,12 @@ private:
     mutable std::shared_ptr<const int> folderHandle_; // opened when first needed
 };
 
-// One message's attachments as a description ("Image: a.jpg, File: z.pdf") and the path
-// of the first one that has a file name.
+// One message's attachments as a description ("Image: a.jpg, File: z.pdf"), the path
+// of the first one that has a file name, and each of them.
 struct AttachmentDetails {
     std::optional<QString> description{};
     std::optional<QString> path{};
+    QList<MessageAttachment> attachments{};
 };
 
 // Reads attachment details message by message with one prepared statement.

@@ -41,17 +41,38 @@ template <typename Work> auto onWorker(const QString &dbPath, Work work)
     });
 }
 
-// Group senders get their address as handle and the contact's name, or the address.
+// Group senders get their address as handle and the contact's name, or the address;
+// so do the people who reacted, whose message is quoted, or who were added or removed.
 // The list is copied only when a message changes.
 QList<Message> nameSenders(QList<Message> messages, const ContactLookupService *contacts)
 {
+    const auto nameOf = [contacts](const QString &address) {
+        return contacts ? contacts->nameForHandle(address).value_or(address) : address;
+    };
+    const auto name = [&nameOf](MessagePerson &person) {
+        if (!person.isMe && !person.handle.isEmpty())
+            person.name = nameOf(person.handle);
+    };
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (!messages.at(i).senderName)
+        const Message &read = messages.at(i);
+        const bool hasPeople = !read.reactions.isEmpty() || !read.strayReactions.isEmpty() || read.replyTo ||
+                               (read.groupEvent && read.groupEvent->other);
+        if (!read.senderName && !hasPeople)
             continue;
         Message &message = messages[i];
-        const QString address = *message.senderName;
-        message.senderHandle = address;
-        message.senderName = contacts ? contacts->nameForHandle(address).value_or(address) : address;
+        if (message.senderName) {
+            const QString address = *message.senderName;
+            message.senderHandle = address;
+            message.senderName = nameOf(address);
+        }
+        for (MessageReaction &reaction : message.reactions)
+            name(reaction.sender);
+        for (MessageReaction &reaction : message.strayReactions)
+            name(reaction.sender);
+        if (message.replyTo)
+            name(message.replyTo->sender);
+        if (message.groupEvent && message.groupEvent->other)
+            name(*message.groupEvent->other);
     }
     return messages;
 }

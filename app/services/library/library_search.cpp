@@ -4,9 +4,11 @@
 #include "models/conversation_key.h"
 #include "models/message_text.h"
 #include "models/search_query.h"
+#include "services/library/app_cards.h"
 #include "services/library/attachment_details.h"
 #include "services/library/attributed_body_parser.h"
 #include "services/library/date_bounds.h"
+#include "services/library/folded_rows.h"
 #include "services/library/search_scope.h"
 #include "services/library/sql_values.h"
 
@@ -14,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace LibrarySearch {
@@ -77,6 +80,22 @@ std::optional<QString> hitText(std::optional<QString> text, const std::optional<
     return text;
 }
 
+// An app message's caption when it holds every needle.
+std::optional<QString> captionHit(const AppCard &card, const QStringList &needles)
+{
+    const QString folded = card.caption.toLower();
+    for (const QString &needle : needles) {
+        if (!folded.contains(needle))
+            return std::nullopt;
+    }
+    return card.caption.isEmpty() ? std::nullopt : std::optional<QString>(card.caption);
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 void blobContains(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     const auto view = [](sqlite3_value *value) {
@@ -98,22 +117,33 @@ public:
     SearchWalk(SQLite::Database &db, QStringList needles, const SearchScopeCondition &scope,
                const DateBounds &bounds, bool attachmentsOnly)
         : db_(db), needles_(std::move(needles)), attachmentsOnly_(attachmentsOnly),
-          row_(db, std::string("SELECT ") + kHitColumns + ", m.text, m.attributedBody" + kHitTables +
+          row_(db, std::string("SELECT ") + kHitColumns +
+                       ", m.text, m.attributedBody, m.balloon_bundle_id, m.payload_data" + kHitTables +
                        " WHERE m.ROWID = ?"),
           attachments_(db, std::nullopt)
     {
         // Texts matched by LIKE, and attributed bodies that hold every needle's bytes. This
         // test comes first: it reads columns near the start of the row, and most rows fail
         // it before the unsent date, far along the row, has to be read.
+        // An app message is found by its caption, in its payload: a property list keeps
+        // ASCII texts as they are, so those needles' bytes are looked for first.
         std::string likes;
         std::string bodyTests;
+        std::string payloadTests;
+        LibrarySql::Values payloadNeedles;
         for (qsizetype i = 0; i < needles_.size(); ++i) {
             likes += std::string(i == 0 ? "" : " AND ") + "m.text LIKE ? ESCAPE '\\'";
             bodyTests += " AND lv_blob_contains(m.attributedBody, ?)";
+            if (isAscii(needles_.at(i))) {
+                payloadTests += " AND lv_blob_contains(m.payload_data, ?)";
+                payloadNeedles.append(needles_.at(i));
+            }
         }
         conditions_ = "((" + likes +
                       ") OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL" + bodyTests +
-                      ")) AND " + kNotUnsent + scope.sql + bounds.condition();
+                      ") OR (m.balloon_bundle_id > '' AND m.balloon_bundle_id != '" + AppCards::kLinkBalloon +
+                      "' AND m.payload_data IS NOT NULL" + payloadTests + ")) AND " + kNotUnsent + " AND COALESCE((" +
+                      FoldedRows::kCondition + "), 0) = 0" + scope.sql + bounds.condition();
         if (attachmentsOnly)
             conditions_ +=
                 " AND EXISTS (SELECT 1 FROM message_attachment_join maj WHERE maj.message_id = m.ROWID)";
@@ -121,6 +151,7 @@ public:
             values_.append(likePattern(needle));
         for (const QString &needle : needles_)
             values_.append(needle);
+        values_ += payloadNeedles;
         values_ += scope.values;
         bounds.appendTo(values_);
     }
@@ -149,8 +180,12 @@ private:
         row_.bind(1, static_cast<int64_t>(rowid));
         if (!row_.executeStep())
             return std::nullopt;
-        const auto text = hitText(LibrarySql::optionalText(row_.getColumn(8)),
-                                  LibrarySql::optionalBytes(row_.getColumn(9)), needles_);
+        const auto bundle = LibrarySql::optionalText(row_.getColumn(10));
+        const auto text = AppCards::isAppMessage(bundle)
+                              ? captionHit(AppCards::read(*bundle, LibrarySql::optionalBytes(row_.getColumn(11))),
+                                           needles_)
+                              : hitText(LibrarySql::optionalText(row_.getColumn(8)),
+                                        LibrarySql::optionalBytes(row_.getColumn(9)), needles_);
         if (!text)
             return std::nullopt;
         std::optional<QString> attachmentInfo;

@@ -3,16 +3,19 @@
 #include "services/library/chat_members.h"
 #include "services/library/conversation_rows.h"
 #include "services/library/date_bounds.h"
+#include "services/library/folded_rows.h"
 #include "services/library/message_row_reader.h"
 #include "services/library/message_selection.h"
-#include "services/library/row_stepper.h"
+#include "services/library/reaction_folding.h"
+#include "services/library/reply_quotes.h"
+#include "services/library/selection_walk.h"
 #include "services/library/sql_order_key.h"
+#include "services/library/voice_duration.h"
 
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
-#include <memory>
-#include <tuple>
+#include <functional>
 #include <vector>
 
 namespace MessagePaging {
@@ -109,13 +112,42 @@ MessageSelection::Narrowing comesBefore(const MessageKey &key, bool newestFirst)
             {*key.date, key.rowid}};
 }
 
-// Up to `limit` ids of the narrowed selection in one order, after skipping `offset`.
+// The narrowing without the rows folded onto other messages, for SQLite's own ordering.
+MessageSelection::Narrowing withoutFolded(const MessageSelection::Narrowing &narrowing)
+{
+    return {[narrowing](const std::string &rid, const std::string &date) {
+                const std::string folded =
+                    rid + " NOT IN (SELECT ROWID FROM message WHERE " + FoldedRows::kCondition + ")";
+                return narrowing.sql ? narrowing.sql(rid, date) + " AND " + folded : folded;
+            },
+            narrowing.values};
+}
+
+// Up to `limit` ids of the narrowed selection in one order, after skipping `offset`;
+// rows folded onto other messages are stepped over.
 QList<qint64> orderedIds(SQLite::Database &db, const MessageSelection &selection,
                          const MessageSelection::Narrowing &narrowing, bool newestFirst, int limit, int offset)
 {
-    SQLite::Statement statement(db, selection.sql(narrowing) + MessageSelection::orderBy(newestFirst) +
+    QList<qint64> ids;
+    if (limit <= 0)
+        return ids;
+    const auto folded = FoldedRows::of(db);
+    int skipped = 0;
+    const bool walked = SelectionWalk::walk(db, selection, narrowing, newestFirst, [&](qint64 rowid) {
+        if (folded->of(rowid))
+            return SelectionWalk::Next::go;
+        if (skipped < offset)
+            ++skipped;
+        else
+            ids.append(rowid);
+        return ids.size() < limit ? SelectionWalk::Next::go : SelectionWalk::Next::stop;
+    });
+    if (walked)
+        return ids;
+    const MessageSelection::Narrowing shown = withoutFolded(narrowing);
+    SQLite::Statement statement(db, selection.sql(shown) + MessageSelection::orderBy(newestFirst) +
                                         " LIMIT ? OFFSET ?");
-    const LibrarySql::Values values = selection.values(narrowing);
+    const LibrarySql::Values values = selection.values(shown);
     LibrarySql::bindAll(statement, values);
     const int next = int(values.size()) + 1;
     statement.bind(next, static_cast<int64_t>(limit));
@@ -148,49 +180,77 @@ QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, c
     return orderedIds(db, selection, {}, newestFirst, window.limit, window.offset);
 }
 
-// The rows of the narrowed selection counted by stepping each scan in order and merging
-// them here, a message several scans find counted once: what the compound statement
-// does, at two thirds of its cost. Absent when a date is neither a number nor NULL.
-std::optional<qint64> mergedCount(SQLite::Database &db, const MessageSelection &selection,
+// The shown rows of the narrowed selection, counted; absent when a date is neither a
+// number nor NULL.
+std::optional<qint64> walkedCount(SQLite::Database &db, const MessageSelection &selection,
                                   const MessageSelection::Narrowing &narrowing, bool newestFirst)
 {
-    struct Scan {
-        std::unique_ptr<RowStepper> rows;
-        bool dated = false; // NULL dates sort below every date
-        qint64 date = 0;
-        qint64 rid = 0;
-        auto key() const { return std::tuple(dated, date, rid); }
-    };
-    std::vector<Scan> scans;
-    bool comparable = true;
-    const auto advance = [&comparable](Scan &scan) {
-        if (!scan.rows->step())
-            return false;
-        scan.rid = scan.rows->integer(0);
-        scan.dated = !scan.rows->isNull(1);
-        comparable = comparable && (!scan.dated || scan.rows->isInteger(1));
-        scan.date = scan.dated ? scan.rows->integer(1) : 0;
-        return true;
-    };
-    for (const MessageSelection::Branch &branch : selection.branches) {
-        const std::string sql = selection.branchSql(branch, narrowing) + MessageSelection::orderBy(newestFirst);
-        Scan scan{std::make_unique<RowStepper>(db, sql.c_str())};
-        scan.rows->restart(selection.branchValues(branch, narrowing));
-        if (advance(scan))
-            scans.push_back(std::move(scan));
-    }
+    const auto folded = FoldedRows::of(db);
     qint64 count = 0;
-    while (comparable && !scans.empty()) {
-        auto first = scans.begin();
-        for (auto scan = scans.begin(); scan != scans.end(); ++scan) {
-            if (newestFirst ? scan->key() > first->key() : scan->key() < first->key())
-                first = scan;
+    const bool walked = SelectionWalk::walk(db, selection, narrowing, newestFirst, [&](qint64 rowid) {
+        if (!folded->of(rowid))
+            ++count;
+        return SelectionWalk::Next::go;
+    });
+    return walked ? std::optional<qint64>(count) : std::nullopt;
+}
+
+// The folded rows that follow a page's messages, each with the message it follows: from
+// the page's first message up to the next shown one after its last. Those before the
+// first message of all follow that message.
+QList<ReactionFolding::Follower> pageFollowers(SQLite::Database &db, const MessageSelection &selection,
+                                               const QList<Message> &messages)
+{
+    QList<ReactionFolding::Follower> followers;
+    if (messages.isEmpty())
+        return followers;
+    const auto first = keyOf(db, selection, messages.constFirst().rowid);
+    if (!first)
+        return followers;
+    const auto folded = FoldedRows::of(db);
+    bool shownBefore = false;
+    QList<ReactionFolding::Follower> before;
+    SelectionWalk::walk(db, selection, comesBefore(*first, false), true, [&](qint64 rowid) {
+        if (!folded->of(rowid)) {
+            shownBefore = true;
+            return SelectionWalk::Next::stop;
         }
-        const auto taken = first->key();
-        ++count;
-        std::erase_if(scans, [&](Scan &scan) { return scan.key() == taken && !advance(scan); });
+        before.append({rowid, 0});
+        return SelectionWalk::Next::go;
+    });
+    if (!shownBefore)
+        followers = before;
+    QHash<qint64, qsizetype> indexOf;
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        indexOf.insert(messages.at(i).rowid, i);
+    qsizetype after = 0;
+    SelectionWalk::walk(db, selection, comesBefore(*first, true), false, [&](qint64 rowid) {
+        if (folded->of(rowid)) {
+            followers.append({rowid, after});
+            return SelectionWalk::Next::go;
+        }
+        const auto shown = indexOf.constFind(rowid);
+        if (shown == indexOf.cend())
+            return SelectionWalk::Next::stop;
+        after = *shown;
+        return SelectionWalk::Next::go;
+    });
+    return followers;
+}
+
+// What the rows alone do not say: the reactions on each message and those whose
+// message is not shown, the messages replies answer, the lengths of voice messages.
+void decorate(SQLite::Database &db, QList<Message> &messages, const QList<ReactionFolding::Follower> &followers,
+              const std::optional<QString> &messagesFolder, const std::function<bool(qint64)> &isShownElsewhere)
+{
+    ReactionFolding folding(db, messagesFolder);
+    folding.attachStanding(messages);
+    folding.attachStrays(messages, followers, isShownElsewhere);
+    ReplyQuotes::fill(db, messages);
+    for (Message &message : messages) {
+        if (message.isVoice && !message.attachments.isEmpty() && message.attachments.constFirst().path)
+            message.voiceSeconds = VoiceDuration::ofFile(*message.attachments.constFirst().path);
     }
-    return comparable ? std::optional<qint64>(count) : std::nullopt;
 }
 
 } // namespace
@@ -205,7 +265,13 @@ QList<Message> page(SQLite::Database &db, const ConversationRange &range, const 
     QList<qint64> ids = pageIds(db, *selection, request);
     if (request.newestFirst)
         std::reverse(ids.begin(), ids.end());
-    return readRows(db, range, *selection, ids, messagesFolder);
+    QList<Message> messages = readRows(db, range, *selection, ids, messagesFolder);
+    const auto folded = FoldedRows::of(db);
+    const QList<ReactionFolding::Follower> followers = pageFollowers(db, *selection, messages);
+    decorate(db, messages, followers, messagesFolder, [&](qint64 target) {
+        return !folded->of(target) && keyOf(db, *selection, target).has_value();
+    });
+    return messages;
 }
 
 QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool newestFirst,
@@ -217,6 +283,7 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
         return {};
     MessageRowReader reader = readerFor(db, range, *selection, messagesFolder);
     reader.setMessagesWithAttachments(membersWithAttachments(db, *selection));
+    const auto folded = FoldedRows::of(db);
     // Read in table order and put in order here: SQLite's sorter would carry every whole
     // row, bodies included, through its temporary storage.
     SQLite::Statement rows(db, selection->wholeRows(MessageRowReader::kColumns));
@@ -225,25 +292,40 @@ QList<Message> all(SQLite::Database &db, const ConversationRange &range, bool ne
     struct Place {
         SqlOrderKey date;
         qint64 rowId;
-        qsizetype index;
+        qsizetype index; // into the messages read; -1 for a folded row
     };
     std::vector<Place> places;
     QList<Message> read;
     while (rows.executeStep()) {
-        places.push_back({SqlOrderKey(rows.getColumn(orderDate)), rows.getColumn(0).getInt64(), read.size()});
-        read.append(reader.decode(rows));
+        const qint64 rowId = rows.getColumn(0).getInt64();
+        const bool isFolded = folded->of(rowId);
+        places.push_back({SqlOrderKey(rows.getColumn(orderDate)), rowId, isFolded ? -1 : read.size()});
+        if (!isFolded)
+            read.append(reader.decode(rows));
     }
-    std::sort(places.begin(), places.end(), [newestFirst](const Place &a, const Place &b) {
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
         if (a.date < b.date)
-            return !newestFirst;
+            return true;
         if (b.date < a.date)
-            return newestFirst;
-        return newestFirst ? a.rowId > b.rowId : a.rowId < b.rowId;
+            return false;
+        return a.rowId < b.rowId;
     });
+    // Oldest first here: a folded row follows the shown message before it.
     QList<Message> messages;
     messages.reserve(read.size());
-    for (const Place &place : places)
-        messages.append(std::move(read[place.index]));
+    QList<ReactionFolding::Follower> followers;
+    for (const Place &place : places) {
+        if (place.index >= 0)
+            messages.append(std::move(read[place.index]));
+        else
+            followers.append({place.rowId, std::max<qsizetype>(messages.size() - 1, 0)});
+    }
+    if (messages.isEmpty())
+        return messages;
+    // Every shown message of the range is here: a message named from elsewhere is not shown.
+    decorate(db, messages, followers, messagesFolder, [](qint64) { return false; });
+    if (newestFirst)
+        std::reverse(messages.begin(), messages.end());
     return messages;
 }
 
@@ -258,13 +340,14 @@ std::optional<qint64> positionOf(SQLite::Database &db, const ConversationRange &
     if (!key)
         return std::nullopt;
     const MessageSelection::Narrowing before = comesBefore(*key, newestFirst);
-    if (const std::optional<qint64> merged = mergedCount(db, *selection, before, newestFirst))
-        return merged;
+    if (const std::optional<qint64> walked = walkedCount(db, *selection, before, newestFirst))
+        return walked;
     // The ORDER BY makes SQLite merge the ordered scans rather than collect them in a
     // temporary table to drop the repeats.
-    SQLite::Statement count(db, "SELECT COUNT(*) FROM (" + selection->sql(before) +
+    const MessageSelection::Narrowing shownBefore = withoutFolded(before);
+    SQLite::Statement count(db, "SELECT COUNT(*) FROM (" + selection->sql(shownBefore) +
                                     MessageSelection::orderBy(newestFirst) + ")");
-    LibrarySql::bindAll(count, selection->values(before));
+    LibrarySql::bindAll(count, selection->values(shownBefore));
     count.executeStep();
     return count.getColumn(0).getInt64();
 }
@@ -276,12 +359,13 @@ MessageTally tally(SQLite::Database &db, const ConversationRange &range)
     if (!selection)
         return {};
     // Ordered, the scans are merged rather than collected to drop the repeats.
+    const MessageSelection::Narrowing shown = withoutFolded({});
     SQLite::Statement statement(
         db, "SELECT COUNT(*) AS n, SUM(EXISTS (SELECT 1 FROM message_attachment_join maj "
             "JOIN attachment a ON a.ROWID = maj.attachment_id WHERE maj.message_id = sel.rid "
             "AND COALESCE(a.mime_type, '') LIKE 'image/%')) AS img FROM (" +
-                selection->sql() + MessageSelection::orderBy(false) + ") sel");
-    LibrarySql::bindAll(statement, selection->values());
+                selection->sql(shown) + MessageSelection::orderBy(false) + ") sel");
+    LibrarySql::bindAll(statement, selection->values(shown));
     if (!statement.executeStep())
         return {};
     return {LibrarySql::optionalInt(statement.getColumn(1)).value_or(0),

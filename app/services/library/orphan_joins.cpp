@@ -1,12 +1,8 @@
 #include "services/library/orphan_joins.h"
 
-#include "services/library/fingerprint_reader.h"
 #include "services/library/message_marks.h"
+#include "services/library/per_library_state.h"
 #include "services/library/row_stepper.h"
-
-#include <QMutex>
-
-#include <utility>
 
 namespace OrphanJoins {
 
@@ -32,21 +28,8 @@ QHash<qint64, QList<qint64>> find(SQLite::Database &db)
 
 QHash<qint64, QList<qint64>> of(SQLite::Database &db)
 {
-    static QMutex guard;
-    static QHash<QString, std::pair<LibraryFileStamp, QHash<qint64, QList<qint64>>>> known;
-    const QString path = QString::fromStdString(db.getFilename());
-    if (path.isEmpty()) // a database in memory has no files to tell its states apart
-        return find(db);
-    const LibraryFileStamp stamp = LibraryFileStamp::of(path);
-    {
-        const QMutexLocker lock(&guard);
-        if (const auto kept = known.constFind(path); kept != known.cend() && kept->first == stamp)
-            return kept->second;
-    }
-    QHash<qint64, QList<qint64>> orphans = find(db);
-    const QMutexLocker lock(&guard);
-    known.insert(path, {stamp, orphans});
-    return orphans;
+    static PerLibraryState<QHash<qint64, QList<qint64>>> known;
+    return known.of(db, find);
 }
 
 } // namespace OrphanJoins

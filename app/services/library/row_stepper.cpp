@@ -59,3 +59,21 @@ bool RowStepper::isInteger(int column) const
 {
     return sqlite3_column_type(statement_, column) == SQLITE_INTEGER;
 }
+
+std::optional<long double> RowStepper::number(int column) const
+{
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+        return static_cast<long double>(sqlite3_column_int64(statement_, column));
+    case SQLITE_FLOAT:
+        return static_cast<long double>(sqlite3_column_double(statement_, column));
+    default:
+        return std::nullopt;
+    }
+}
+
+QString RowStepper::text(int column) const
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement_, column));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
+}

@@ -4,7 +4,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 struct sqlite3_stmt;
 
@@ -26,8 +29,11 @@ public:
     bool step();
 
     qint64 integer(int column) const;
+    QString text(int column) const;
     bool isNull(int column) const;
     bool isInteger(int column) const;
+    // An integer or a real; anything else reads as absent.
+    std::optional<long double> number(int column) const;
 
 private:
     SQLite::Database &db_;
