@@ -16,7 +16,7 @@ const MessagePerson kMe{.isMe = true, .handle = {}, .name = {}};
 const QString kHeart = QStringLiteral("\u2764\uFE0F");
 const QString kLaugh = QStringLiteral("\U0001F602");
 
-class MessageKindsTest : public ChatViewTest {
+class BubbleKindsTest : public ChatViewTest {
 protected:
     void SetUp() override
     {
@@ -64,8 +64,8 @@ protected:
         ChatViewTest::TearDown();
     }
 
-    // The conversation as the library will read it once it knows these rows: the same
-    // messages with what the plain reading leaves out.
+    // The conversation's messages with their reactions, replies, events and cards set by
+    // hand, so that what the window does with them is seen apart from how they are read.
     void showDecorated()
     {
         ASSERT_NO_FATAL_FAILURE(show());
@@ -150,7 +150,7 @@ protected:
     QString beach, dunes, report, voiceFile;
 };
 
-TEST_F(MessageKindsTest, ReactionChipsCountAndNameWhoReacted)
+TEST_F(BubbleKindsTest, ReactionChipsCountAndNameWhoReacted)
 {
     ASSERT_NO_FATAL_FAILURE(showDecorated());
     ASSERT_NO_FATAL_FAILURE(bringIntoView(original));
@@ -173,7 +173,7 @@ TEST_F(MessageKindsTest, ReactionChipsCountAndNameWhoReacted)
     EXPECT_TRUE(!none || !none->isVisible());
 }
 
-TEST_F(MessageKindsTest, AReplyHeaderOpensItsOriginal)
+TEST_F(BubbleKindsTest, AReplyHeaderOpensItsOriginal)
 {
     ASSERT_NO_FATAL_FAILURE(showDecorated());
     ASSERT_NO_FATAL_FAILURE(bringIntoView(reply));
@@ -190,7 +190,7 @@ TEST_F(MessageKindsTest, AReplyHeaderOpensItsOriginal)
     saveFrameIfAsked("kinds-reply-opened");
 }
 
-TEST_F(MessageKindsTest, AReplyHeaderOpensByKeyAndNotWhenTheOriginalIsGone)
+TEST_F(BubbleKindsTest, AReplyHeaderOpensByKeyAndNotWhenTheOriginalIsGone)
 {
     ASSERT_NO_FATAL_FAILURE(showDecorated());
     ASSERT_NO_FATAL_FAILURE(bringIntoView(orphan));
@@ -211,7 +211,7 @@ TEST_F(MessageKindsTest, AReplyHeaderOpensByKeyAndNotWhenTheOriginalIsGone)
     ASSERT_TRUE(eventually([this] { return settled() && messages()->focusRowId() == original; }));
 }
 
-TEST_F(MessageKindsTest, AGroupEventIsANoticeWithoutABubble)
+TEST_F(BubbleKindsTest, AGroupEventIsANoticeWithoutABubble)
 {
     ASSERT_NO_FATAL_FAILURE(showDecorated());
     ASSERT_NO_FATAL_FAILURE(bringIntoView(notice));
@@ -233,7 +233,7 @@ TEST_F(MessageKindsTest, AGroupEventIsANoticeWithoutABubble)
 
 // The card, voice label, effect, service mark and the notice of a reaction to a message
 // not shown, each in its place with the shared wording; the voice message plays by key.
-TEST_F(MessageKindsTest, CardsNotesAndVoiceMessagesSayWhatTheyAre)
+TEST_F(BubbleKindsTest, CardsNotesAndVoiceMessagesSayWhatTheyAre)
 {
     ASSERT_NO_FATAL_FAILURE(showDecorated());
     ASSERT_NO_FATAL_FAILURE(bringIntoView(notes));
@@ -262,7 +262,7 @@ TEST_F(MessageKindsTest, CardsNotesAndVoiceMessagesSayWhatTheyAre)
     EXPECT_EQ(started.last(), (QStringList{"xdg-open", voiceFile}));
 }
 
-TEST_F(MessageKindsTest, SeveralPicturesAreAGridEachOpeningOnItsOwn)
+TEST_F(BubbleKindsTest, SeveralPicturesAreAGridEachOpeningOnItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(showDecorated());
     ASSERT_NO_FATAL_FAILURE(bringIntoView(pictures));
