@@ -16,6 +16,12 @@ const MessagePerson kMe{.isMe = true, .handle = {}, .name = {}};
 const QString kHeart = QStringLiteral("\u2764\uFE0F");
 const QString kLaugh = QStringLiteral("\U0001F602");
 
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
 class BubbleKindsTest : public ChatViewTest {
 protected:
     void SetUp() override
@@ -110,23 +116,11 @@ protected:
         ASSERT_TRUE(eventually([this] { return list()->property("placed").toBool(); }));
     }
 
-    void bringIntoView(qint64 row)
-    {
-        QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, messages()->model()->rowFor(row)),
-                                  Q_ARG(int, 1 /* ListView.Center */));
-        ASSERT_TRUE(eventually([&] { return onScreen(row); })) << row;
-    }
-    QQuickItem *inBubble(qint64 row, const QString &key) { return root.find(bubble(row), key); }
     void clickOn(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_TRUE(item);
         ASSERT_TRUE(QQuickTest::qWaitForPolish(&root.view));
         QTest::mouseClick(&root.view, button, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
-    static QString accessibleName(QQuickItem *item)
-    {
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
-        return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
     }
     static QString labelText(QQuickItem *item)
     {
@@ -136,14 +130,6 @@ protected:
         return {};
     }
     AttachmentActions *actions() { return AppState::servedTo(root.view.engine())->attachmentActions(); }
-
-    // A frame of the window, for looking at the screen by hand.
-    void saveFrameIfAsked(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("LVT_VIEW_TEST_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            root.view.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 
     qint64 original = 0, reply = 0, orphan = 0, notice = 0, pictures = 0, voice = 0, card = 0, notes = 0;
     QList<QStringList> started;
@@ -299,6 +285,80 @@ TEST_F(BubbleKindsTest, SeveralPicturesAreAGridEachOpeningOnItsOwn)
     root.click(UiKeys::attachmentMenuPreview);
     ASSERT_TRUE(eventually([this] { return root.shown(UiKeys::previewImage); }));
     EXPECT_EQ(actions()->previewPath(), beach);
+}
+
+
+// A group conversation as Messages writes it, read by the library and shown: the
+// reactions folded onto their message, the reply quoting it, the rename as a notice and
+// the effect and service under their bubble.
+class BubbleKindsReadTest : public ChatViewTest {};
+
+TEST_F(BubbleKindsReadTest, AGroupConversationAsWrittenReadsNaturally)
+{
+    const qint64 mom = fixture.addHandle("+12025550143");
+    const qint64 jordan = fixture.addHandle("jordan@example.com");
+    const qint64 chat = fixture.addChat("chat900", {mom, jordan}, QStringLiteral("Ski Trip"));
+    const QDateTime at(QDate(2024, 3, 5), QTime(9, 0));
+    int minute = 0;
+    const auto add = [&](MessageSpec message, const std::function<void(chatdb::MessageRow &)> &change = {}) {
+        if (change)
+            message.with(change);
+        const qint64 row = fixture.addMessage(message.at(at.addSecs(60 * minute++)));
+        fixture.addMessageToChat(chat, row);
+        return row;
+    };
+    const qint64 original = add(MessageSpec().text("spaced out").fromMe(), [](chatdb::MessageRow &row) {
+        row.guid = QStringLiteral("ORIGINAL-GUID");
+    });
+    const auto react = [](int type, const QString &wording) {
+        return [type, wording](chatdb::MessageRow &row) {
+            row.associatedMessageGuid = QStringLiteral("p:0/ORIGINAL-GUID");
+            row.associatedMessageType = type;
+            row.text = wording;
+        };
+    };
+    add(MessageSpec().from(mom), react(2000, QStringLiteral("Loved \u201Cspaced out\u201D")));
+    add(MessageSpec().fromMe(), react(2000, QStringLiteral("Loved \u201Cspaced out\u201D")));
+    add(MessageSpec().from(jordan), react(2003, QStringLiteral("Laughed at \u201Cspaced out\u201D")));
+    const qint64 reply = add(MessageSpec().text("me too").from(mom), [](chatdb::MessageRow &row) {
+        row.threadOriginatorGuid = QStringLiteral("ORIGINAL-GUID");
+        row.threadOriginatorPart = QStringLiteral("0:0:10");
+    });
+    const qint64 rename = add(MessageSpec().from(mom), [](chatdb::MessageRow &row) {
+        row.itemType = 2;
+        row.groupTitle = QStringLiteral("Ski Trip 2025");
+    });
+    const qint64 noted = add(MessageSpec().text("on my way").fromMe().service("SMS"), [](chatdb::MessageRow &row) {
+        row.expressiveSendStyleId = QStringLiteral("com.apple.messages.effect.CKConfettiEffect");
+    });
+
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::conversationTile("chat900")); }));
+    root.click(UiKeys::conversationTile("chat900"));
+    ASSERT_TRUE(eventually([&] { return settled() && messages()->count() == 4 && bubble(noted); }))
+        << "the reactions are no rows of their own: " << messages()->count();
+
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(original));
+    saveFrameIfAsked("kinds-read");
+    QQuickItem *heart = inBubble(original, UiKeys::bubbleReaction(kHeart));
+    ASSERT_TRUE(heart && heart->isVisible());
+    EXPECT_TRUE(accessibleName(heart).startsWith(kHeart + " from ")) << accessibleName(heart).toStdString();
+    EXPECT_TRUE(accessibleName(heart).endsWith(", Me")) << "two people loved it, the owner last";
+    EXPECT_TRUE(inBubble(original, UiKeys::bubbleReaction(kLaugh)));
+
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(reply));
+    QQuickItem *header = inBubble(reply, UiKeys::bubbleReplyHeader);
+    ASSERT_TRUE(header && header->isVisible());
+    EXPECT_EQ(accessibleName(header), "\u21B3 reply to Me: \u201Cspaced out\u201D");
+
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(rename));
+    EXPECT_TRUE(inBubble(rename, UiKeys::bubbleNotice)->property("text").toString().endsWith(
+        " named the conversation \u201CSki Trip 2025\u201D"));
+    EXPECT_FALSE(inBubble(rename, UiKeys::bubbleBox)->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(bringIntoView(noted));
+    EXPECT_EQ(inBubble(noted, UiKeys::bubbleEffect)->property("text").toString(), "Sent with Confetti");
+    EXPECT_EQ(inBubble(noted, UiKeys::bubbleService)->property("text").toString(), "SMS");
 }
 
 } // namespace
