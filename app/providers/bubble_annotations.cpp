@@ -30,10 +30,11 @@ QVariantList BubbleAnnotations::reactionChips(const Message &message)
         for (const MessagePerson &person : chip.senders)
             people.append(MessageWording::personName(person));
         const QString who = people.join(QStringLiteral(", "));
-        chips.append(QVariantMap{{QStringLiteral("symbol"), chip.symbol},
-                                 {QStringLiteral("count"), int(chip.senders.size())},
-                                 {QStringLiteral("people"), who},
-                                 {QStringLiteral("accessibleName"), chip.symbol + QStringLiteral(" from ") + who}});
+        chips.append(
+            QVariantMap{{QStringLiteral("symbol"), chip.symbol},
+                        {QStringLiteral("count"), int(chip.senders.size())},
+                        {QStringLiteral("people"), who},
+                        {QStringLiteral("accessibleName"), chip.symbol + QStringLiteral(" from ") + who}});
     }
     return chips;
 }
@@ -48,7 +49,8 @@ QVariant BubbleAnnotations::replyHeader(const Message &message)
     const bool present = reply.rowid.has_value();
     return QVariantMap{
         {QStringLiteral("sender"), present ? MessageWording::personName(reply.sender) : QString()},
-        {QStringLiteral("line"), present ? QStringLiteral("\u201C") + reply.firstLine + QStringLiteral("\u201D") : whole},
+        {QStringLiteral("line"),
+         present ? QStringLiteral("\u201C") + reply.firstLine + QStringLiteral("\u201D") : whole},
         {QStringLiteral("accessibleName"), whole},
         {QStringLiteral("originalRowId"), present ? QVariant(*reply.rowid) : QVariant()}};
 }
@@ -71,7 +73,8 @@ QString BubbleAnnotations::effectNote(const Message &message)
 
 QString BubbleAnnotations::voiceLabel(const Message &message)
 {
-    return message.isVoice && !message.isUnsent() ? MessageWording::voiceLabel(message.voiceSeconds) : QString();
+    return message.isVoice && !message.isUnsent() ? MessageWording::voiceLabel(message.voiceSeconds)
+                                                  : QString();
 }
 
 QString BubbleAnnotations::serviceMark(const Message &message, const QString &conversationService)

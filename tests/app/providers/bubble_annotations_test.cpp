@@ -18,7 +18,9 @@ MessageReaction reaction(int type, const QString &emoji, const MessagePerson &se
 
 Message base()
 {
-    return Message{.rowid = 10, .text = "spaced out", .date = QDateTime(QDate(2025, 1, 4), QTime(9, 30)),
+    return Message{.rowid = 10,
+                   .text = "spaced out",
+                   .date = QDateTime(QDate(2025, 1, 4), QTime(9, 30)),
                    .service = "iMessage"};
 }
 
@@ -75,7 +77,9 @@ QList<Case> cases()
     rcs.service = "rcs";
 
     Message stray = base();
-    stray.strayReactions = {MessageReaction{.type = 2000, .emoji = "\u2764\uFE0F", .sender = kMom,
+    stray.strayReactions = {MessageReaction{.type = 2000,
+                                            .emoji = "\u2764\uFE0F",
+                                            .sender = kMom,
                                             .storedText = QStringLiteral("Loved \u201Cold news\u201D")}};
 
     Message several = base();
@@ -94,7 +98,8 @@ QList<Case> cases()
     };
     const auto item = [](int index, const QString &path, const QString &source, const QString &label,
                          const QString &icon) {
-        return QVariantMap{{"index", index}, {"path", path}, {"source", source}, {"label", label}, {"icon", icon}};
+        return QVariantMap{
+            {"index", index}, {"path", path}, {"source", source}, {"label", label}, {"icon", icon}};
     };
 
     return {
@@ -141,9 +146,10 @@ QList<Case> cases()
          QStringList{"Mom: Loved \u201Cold news\u201D"}},
         {"several attachments", several, M::ContentRole, "attachments"},
         {"each in order, pictures with a source", several, M::AttachmentItemsRole,
-         QVariantList{item(0, "/m/a.jpg", "image://attachments/%2Fm%2Fa.jpg", "Image: a.jpg", "image-x-generic"),
-                      item(1, "/m/report.pdf", "", "File: report.pdf", "mail-attachment"),
-                      item(2, "", "", "Image: gone.png", "image-x-generic")}},
+         QVariantList{
+             item(0, "/m/a.jpg", "image://attachments/%2Fm%2Fa.jpg", "Image: a.jpg", "image-x-generic"),
+             item(1, "/m/report.pdf", "", "File: report.pdf", "mail-attachment"),
+             item(2, "", "", "Image: gone.png", "image-x-generic")}},
     };
 }
 
@@ -168,8 +174,9 @@ TEST(BubbleAnnotations, TheServiceMarkFollowsTheConversation)
     EXPECT_EQ(model.data(model.index(0), MessageListModel::ServiceMarkRole), "");
 
     QList<int> changed;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &, const QModelIndex &, const QList<int> &roles) { changed += roles; });
+    QObject::connect(
+        &model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex &, const QModelIndex &, const QList<int> &roles) { changed += roles; });
     model.setConversationService("iMessage");
     EXPECT_EQ(changed, QList<int>{MessageListModel::ServiceMarkRole}) << "the bubbles shown learn of it";
     EXPECT_EQ(model.data(model.index(0), MessageListModel::ServiceMarkRole), "SMS");

@@ -30,7 +30,8 @@ protected:
         // Nothing is started for real: a voice message would open in the desktop's player.
         const auto record = [this](const QString &program, const QStringList &arguments) {
             started.append(QStringList{program} + arguments);
-            return ProcessResult{.exitCode = 0, .standardOutput = {}, .standardError = {}, .startError = std::nullopt};
+            return ProcessResult{
+                .exitCode = 0, .standardOutput = {}, .standardError = {}, .startError = std::nullopt};
         };
         Shell::setRunners(record, [record](const QString &program, const QStringList &arguments) {
             return QtFuture::makeReadyFuture(record(program, arguments));
@@ -48,20 +49,32 @@ protected:
         for (int i = 0; i < 30; ++i)
             add(MessageSpec().text(QStringLiteral("filler %1").arg(i)).from(mom));
         voice = add(MessageSpec().from(mom));
-        voiceFile = fixture.addAttachment(voice, {.fileName = "Audio Message.caf", .mimeType = "audio/x-caf",
-                                                  .contents = QByteArray("caff")}).path;
+        voiceFile = fixture
+                        .addAttachment(voice, {.fileName = "Audio Message.caf",
+                                               .mimeType = "audio/x-caf",
+                                               .contents = QByteArray("caff")})
+                        .path;
         card = add(MessageSpec().text(QStringLiteral("￼")).fromMe());
         notes = add(MessageSpec().text("on my way").fromMe());
         reply = add(MessageSpec().text("me too").from(mom));
         orphan = add(MessageSpec().text("what was that about?").from(mom));
         notice = add(MessageSpec().from(mom));
         pictures = add(MessageSpec().from(mom));
-        beach = fixture.addAttachment(pictures, {.fileName = "beach.png", .mimeType = "image/png",
-                                                 .contents = pngBytes(QSize(240, 160), Qt::darkCyan)}).path;
-        dunes = fixture.addAttachment(pictures, {.fileName = "dunes.png", .mimeType = "image/png",
-                                                 .contents = pngBytes(QSize(240, 160), Qt::darkYellow)}).path;
-        report = fixture.addAttachment(pictures, {.fileName = "report.pdf", .mimeType = "application/pdf",
-                                                  .contents = QByteArray("%PDF-1.4")}).path;
+        beach = fixture
+                    .addAttachment(pictures, {.fileName = "beach.png",
+                                              .mimeType = "image/png",
+                                              .contents = pngBytes(QSize(240, 160), Qt::darkCyan)})
+                    .path;
+        dunes = fixture
+                    .addAttachment(pictures, {.fileName = "dunes.png",
+                                              .mimeType = "image/png",
+                                              .contents = pngBytes(QSize(240, 160), Qt::darkYellow)})
+                    .path;
+        report = fixture
+                     .addAttachment(pictures, {.fileName = "report.pdf",
+                                               .mimeType = "application/pdf",
+                                               .contents = QByteArray("%PDF-1.4")})
+                     .path;
     }
 
     void TearDown() override
@@ -83,9 +96,11 @@ protected:
                                      {.type = 2003, .emoji = kLaugh, .sender = kMom},
                                      {.type = 2000, .emoji = kHeart, .sender = kMe}};
             if (message.rowid == reply)
-                message.replyTo = ReplyQuote{.guid = "G", .rowid = original, .sender = kMe, .firstLine = "spaced out"};
+                message.replyTo =
+                    ReplyQuote{.guid = "G", .rowid = original, .sender = kMe, .firstLine = "spaced out"};
             if (message.rowid == orphan)
-                message.replyTo = ReplyQuote{.guid = "H", .rowid = std::nullopt, .sender = {}, .firstLine = {}};
+                message.replyTo =
+                    ReplyQuote{.guid = "H", .rowid = std::nullopt, .sender = {}, .firstLine = {}};
             if (message.rowid == notice) {
                 message.kind = MessageKind::GroupEvent;
                 message.senderName = "Mom";
@@ -102,7 +117,9 @@ protected:
             if (message.rowid == notes) {
                 message.effect = "com.apple.messages.effect.CKConfettiEffect";
                 message.service = "SMS";
-                message.strayReactions = {{.type = 2001, .emoji = "👍", .sender = kMom,
+                message.strayReactions = {{.type = 2001,
+                                           .emoji = "👍",
+                                           .sender = kMom,
                                            .storedText = QStringLiteral("Liked “old news”")}};
             }
             if (message.rowid == pictures)
@@ -120,7 +137,8 @@ protected:
     {
         ASSERT_TRUE(item);
         ASSERT_TRUE(QQuickTest::qWaitForPolish(&root.view));
-        QTest::mouseClick(&root.view, button, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(&root.view, button, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     static QString labelText(QQuickItem *item)
     {
@@ -257,9 +275,10 @@ TEST_F(BubbleKindsTest, SeveralPicturesAreAGridEachOpeningOnItsOwn)
     ASSERT_TRUE(eventually([&] {
         QQuickItem *first = inBubble(pictures, UiKeys::bubbleAttachment(0));
         QQuickItem *second = inBubble(pictures, UiKeys::bubbleAttachment(1));
-        return first && second && root.find(first, UiKeys::bubblePicture) && root.find(second, UiKeys::bubblePicture)
-               && root.find(first, UiKeys::bubblePicture)->isVisible()
-               && root.find(second, UiKeys::bubblePicture)->isVisible();
+        return first && second && root.find(first, UiKeys::bubblePicture) &&
+               root.find(second, UiKeys::bubblePicture) &&
+               root.find(first, UiKeys::bubblePicture)->isVisible() &&
+               root.find(second, UiKeys::bubblePicture)->isVisible();
     }));
     QQuickItem *first = inBubble(pictures, UiKeys::bubbleAttachment(0));
     QQuickItem *second = inBubble(pictures, UiKeys::bubbleAttachment(1));
@@ -287,7 +306,6 @@ TEST_F(BubbleKindsTest, SeveralPicturesAreAGridEachOpeningOnItsOwn)
     EXPECT_EQ(actions()->previewPath(), beach);
 }
 
-
 // A group conversation as Messages writes it, read by the library and shown: the
 // reactions folded onto their message, the reply quoting it, the rename as a notice and
 // the effect and service under their bubble.
@@ -307,9 +325,8 @@ TEST_F(BubbleKindsReadTest, AGroupConversationAsWrittenReadsNaturally)
         fixture.addMessageToChat(chat, row);
         return row;
     };
-    const qint64 original = add(MessageSpec().text("spaced out").fromMe(), [](chatdb::MessageRow &row) {
-        row.guid = QStringLiteral("ORIGINAL-GUID");
-    });
+    const qint64 original = add(MessageSpec().text("spaced out").fromMe(),
+                                [](chatdb::MessageRow &row) { row.guid = QStringLiteral("ORIGINAL-GUID"); });
     const auto react = [](int type, const QString &wording) {
         return [type, wording](chatdb::MessageRow &row) {
             row.associatedMessageGuid = QStringLiteral("p:0/ORIGINAL-GUID");
@@ -328,9 +345,10 @@ TEST_F(BubbleKindsReadTest, AGroupConversationAsWrittenReadsNaturally)
         row.itemType = 2;
         row.groupTitle = QStringLiteral("Ski Trip 2025");
     });
-    const qint64 noted = add(MessageSpec().text("on my way").fromMe().service("SMS"), [](chatdb::MessageRow &row) {
-        row.expressiveSendStyleId = QStringLiteral("com.apple.messages.effect.CKConfettiEffect");
-    });
+    const qint64 noted =
+        add(MessageSpec().text("on my way").fromMe().service("SMS"), [](chatdb::MessageRow &row) {
+            row.expressiveSendStyleId = QStringLiteral("com.apple.messages.effect.CKConfettiEffect");
+        });
 
     ASSERT_NO_FATAL_FAILURE(show());
     ASSERT_TRUE(eventually([&] { return root.shown(UiKeys::conversationTile("chat900")); }));
@@ -352,8 +370,10 @@ TEST_F(BubbleKindsReadTest, AGroupConversationAsWrittenReadsNaturally)
     EXPECT_EQ(accessibleName(header), "\u21B3 reply to Me: \u201Cspaced out\u201D");
 
     ASSERT_NO_FATAL_FAILURE(bringIntoView(rename));
-    EXPECT_TRUE(inBubble(rename, UiKeys::bubbleNotice)->property("text").toString().endsWith(
-        " named the conversation \u201CSki Trip 2025\u201D"));
+    EXPECT_TRUE(inBubble(rename, UiKeys::bubbleNotice)
+                    ->property("text")
+                    .toString()
+                    .endsWith(" named the conversation \u201CSki Trip 2025\u201D"));
     EXPECT_FALSE(inBubble(rename, UiKeys::bubbleBox)->isVisible());
 
     ASSERT_NO_FATAL_FAILURE(bringIntoView(noted));
