@@ -54,7 +54,7 @@ protected:
                                                .mimeType = "audio/x-caf",
                                                .contents = QByteArray("caff")})
                         .path;
-        card = add(MessageSpec().text(QStringLiteral("￼")).fromMe());
+        card = add(MessageSpec().text(QStringLiteral("\uFFFC")).fromMe());
         notes = add(MessageSpec().text("on my way").fromMe());
         reply = add(MessageSpec().text("me too").from(mom));
         orphan = add(MessageSpec().text("what was that about?").from(mom));
@@ -118,9 +118,9 @@ protected:
                 message.effect = "com.apple.messages.effect.CKConfettiEffect";
                 message.service = "SMS";
                 message.strayReactions = {{.type = 2001,
-                                           .emoji = "👍",
+                                           .emoji = "\U0001F44D",
                                            .sender = kMom,
-                                           .storedText = QStringLiteral("Liked “old news”")}};
+                                           .storedText = QStringLiteral("Liked \u201Cold news\u201D")}};
             }
             if (message.rowid == pictures)
                 message.attachments = {{.name = "beach.png", .mimeType = "image/png", .path = beach},
@@ -246,13 +246,13 @@ TEST_F(BubbleKindsTest, CardsNotesAndVoiceMessagesSayWhatTheyAre)
     EXPECT_EQ(inBubble(notes, UiKeys::bubbleService)->property("text").toString(), "SMS");
     QQuickItem *stray = inBubble(notes, UiKeys::bubbleStrayReaction);
     ASSERT_TRUE(stray && stray->isVisible());
-    EXPECT_EQ(stray->property("text").toString(), "Mom: Liked “old news”");
+    EXPECT_EQ(stray->property("text").toString(), "Mom: Liked \u201Cold news\u201D");
     EXPECT_GT(sceneY(stray), sceneY(inBubble(notes, UiKeys::bubbleBox)));
 
     ASSERT_NO_FATAL_FAILURE(bringIntoView(card));
     QQuickItem *appCard = inBubble(card, UiKeys::bubbleAppCard);
     ASSERT_TRUE(appCard && appCard->isVisible());
-    EXPECT_EQ(accessibleName(appCard), "Apple Pay · Sent $20 with Apple Pay.");
+    EXPECT_EQ(accessibleName(appCard), "Apple Pay \u00B7 Sent $20 with Apple Pay.");
     QQuickItem *text = inBubble(card, UiKeys::bubbleText);
     EXPECT_TRUE(!text || !text->isVisible()) << "the stored placeholder is not shown";
 
