@@ -140,6 +140,22 @@ QString reactionsList(const QList<MessageReaction> &reactions)
     return entries.join(QStringLiteral(", "));
 }
 
+QString attachmentEntry(const MessageAttachment &attachment)
+{
+    const QString type = attachment.mimeType.value_or(QString());
+    const auto labelled = [&attachment](const char *kind, const char *nameless) {
+        return attachment.name.isEmpty() ? QString::fromLatin1(nameless)
+                                         : QLatin1String(kind) + QStringLiteral(": ") + attachment.name;
+    };
+    if (type.startsWith(QLatin1String("image/")))
+        return labelled("Image", "Image");
+    if (type.startsWith(QLatin1String("video/")))
+        return labelled("Video", "Video");
+    if (type.startsWith(QLatin1String("audio/")))
+        return labelled("Audio", "Audio");
+    return labelled("File", "Attachment");
+}
+
 QString reactionsLine(const QList<MessageReaction> &reactions)
 {
     return QStringLiteral("Reactions: ") + reactionsList(reactions);

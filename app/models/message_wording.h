@@ -31,6 +31,10 @@ QList<ReactionChip> chips(const QList<MessageReaction> &reactions);
 
 // "❤️ Mom, 😂 Me" in the order given.
 QString reactionsList(const QList<MessageReaction> &reactions);
+// One attachment as a message's description lists it: "Image: a.jpg", "File: report.pdf";
+// by its kind alone ("Image", "Attachment") when it has no name.
+QString attachmentEntry(const MessageAttachment &attachment);
+
 // "Reactions: ❤️ Mom, 😂 Me", the export's line under a message.
 QString reactionsLine(const QList<MessageReaction> &reactions);
 

@@ -1,5 +1,7 @@
 #include "providers/bubble_roles.h"
 
+#include "models/message_wording.h"
+#include "providers/attachment_actions.h"
 #include "providers/bubble_text.h"
 #include "services/library/shared_link.h"
 #include "services/platform/image_utils.h"
@@ -16,8 +18,12 @@ QString trimmedText(const Message &message)
 
 BubbleRoles::Content BubbleRoles::contentOf(const Message &message)
 {
-    if (message.isUnsent())
+    if (message.isUnsent() || message.kind != MessageKind::Text)
         return Content::none;
+    if (message.isVoice)
+        return Content::voice;
+    if (message.attachments.size() > 1)
+        return Content::attachments;
     if (ImageUtils::isImagePath(message.attachmentPath))
         return Content::picture;
     if (!message.attachmentInfo)
@@ -51,6 +57,23 @@ QString BubbleRoles::fileIcon(const QString &label)
     return QStringLiteral("mail-attachment");
 }
 
+QVariantList BubbleRoles::attachmentItems(const Message &message)
+{
+    QVariantList items;
+    for (qsizetype index = 0; index < message.attachments.size(); ++index) {
+        const MessageAttachment &attachment = message.attachments.at(index);
+        const QString label = MessageWording::attachmentEntry(attachment);
+        const bool picture = ImageUtils::isImagePath(attachment.path);
+        items.append(QVariantMap{
+            {QStringLiteral("index"), int(index)},
+            {QStringLiteral("path"), attachment.path.value_or(QString())},
+            {QStringLiteral("source"), picture ? AttachmentActions::imageSource(*attachment.path) : QString()},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("icon"), fileIcon(label)}});
+    }
+    return items;
+}
+
 QList<TextRun> BubbleRoles::textRuns(const Message &message, bool focused,
                                      const std::optional<QString> &highlightQuery)
 {
@@ -62,11 +85,13 @@ QList<TextRun> BubbleRoles::textRuns(const Message &message, bool focused,
 
 QString BubbleRoles::richText(const Message &message, bool focused, const std::optional<QString> &highlightQuery)
 {
-    if (message.isUnsent())
+    // A group event is a notice and an app's card says what it sent; their stored text
+    // is a placeholder character.
+    if (message.isUnsent() || message.kind != MessageKind::Text)
         return {};
     const QList<TextRun> runs = textRuns(message, focused, highlightQuery);
     if (runs.isEmpty()) {
-        if (message.attachmentInfo || ImageUtils::isImagePath(message.attachmentPath))
+        if (message.attachmentInfo || ImageUtils::isImagePath(message.attachmentPath) || message.isVoice)
             return {};
         return BubbleText::html({{QStringLiteral("[no content]"), false}}, {});
     }

@@ -1,6 +1,7 @@
 #include "message_list_model.h"
 
 #include "providers/attachment_actions.h"
+#include "providers/bubble_annotations.h"
 #include "providers/bubble_roles.h"
 #include "providers/bubble_text.h"
 #include "models/locale_dates.h"
@@ -152,6 +153,26 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case TimeTextRole:
     case TextWidthRole:
         return bubbleData(message, role);
+    case KindRole:
+        return BubbleAnnotations::kind(message);
+    case NoticeTextRole:
+        return BubbleAnnotations::noticeText(message);
+    case ReactionChipsRole:
+        return BubbleAnnotations::reactionChips(message);
+    case ReplyHeaderRole:
+        return BubbleAnnotations::replyHeader(message);
+    case AppCardRole:
+        return BubbleAnnotations::appCard(message);
+    case EffectNoteRole:
+        return BubbleAnnotations::effectNote(message);
+    case VoiceLabelRole:
+        return BubbleAnnotations::voiceLabel(message);
+    case ServiceMarkRole:
+        return BubbleAnnotations::serviceMark(message, m_conversationService);
+    case StrayNoticesRole:
+        return BubbleAnnotations::strayNotices(message);
+    case AttachmentItemsRole:
+        return BubbleRoles::attachmentItems(message);
     default:
         return {};
     }
@@ -183,7 +204,17 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
             {RichTextRole, "richText"},
             {TextRunsRole, "textRuns"},
             {TimeTextRole, "timeText"},
-            {TextWidthRole, "textWidth"}};
+            {TextWidthRole, "textWidth"},
+            {KindRole, "kind"},
+            {NoticeTextRole, "noticeText"},
+            {ReactionChipsRole, "reactionChips"},
+            {ReplyHeaderRole, "replyHeader"},
+            {AppCardRole, "appCard"},
+            {EffectNoteRole, "effectNote"},
+            {VoiceLabelRole, "voiceLabel"},
+            {ServiceMarkRole, "serviceMark"},
+            {StrayNoticesRole, "strayNotices"},
+            {AttachmentItemsRole, "attachmentItems"}};
 }
 
 void MessageListModel::setHighlightQuery(const std::optional<QString> &query)
@@ -208,6 +239,10 @@ QVariant MessageListModel::bubbleData(const Message &message, int role) const
             return QStringLiteral("link");
         case BubbleRoles::Content::file:
             return QStringLiteral("file");
+        case BubbleRoles::Content::voice:
+            return QStringLiteral("voice");
+        case BubbleRoles::Content::attachments:
+            return QStringLiteral("attachments");
         case BubbleRoles::Content::none:
             break;
         }
@@ -260,4 +295,14 @@ void MessageListModel::setTextPixelSize(int pixels)
     emit textPixelSizeChanged();
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(int(m_rows.size() - 1)), {TextWidthRole});
+}
+
+void MessageListModel::setConversationService(const QString &service)
+{
+    if (service == m_conversationService)
+        return;
+    m_conversationService = service;
+    emit conversationServiceChanged();
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size() - 1)), {ServiceMarkRole});
 }

@@ -19,6 +19,9 @@ class MessageListModel : public QAbstractListModel {
     QML_UNCREATABLE("Made by MessageListProvider")
     // The bubble text's pixel size, which its widths are measured in.
     Q_PROPERTY(int textPixelSize READ textPixelSize WRITE setTextPixelSize NOTIFY textPixelSizeChanged)
+    // The open conversation's service; messages sent over another one are marked.
+    Q_PROPERTY(QString conversationService READ conversationService WRITE setConversationService NOTIFY
+                   conversationServiceChanged)
 public:
     enum Role {
         RowIdRole = Qt::UserRole + 1,
@@ -39,7 +42,7 @@ public:
         StartsDayRole, // the first row of its local day in display order
         // Bubble contents
         SenderLabelRole,   // "Me", a group sender's name, or empty for the conversation's name
-        ContentRole,       // "picture", "link", "file" or empty
+        ContentRole,       // "picture", "link", "file", "voice", "attachments" or empty
         PictureSourceRole, // image source of a picture attachment
         FileLabelRole,
         FileIconRole,  // freedesktop icon name
@@ -47,6 +50,17 @@ public:
         TextRunsRole,  // [{text, marked}]
         TimeTextRole,  // hour and minute
         TextWidthRole, // the rich text's unwrapped width in the text font
+        // Around and instead of the bubble (see BubbleAnnotations)
+        KindRole,            // "message", "notice" or "app"
+        NoticeTextRole,      // a group event's sentence
+        ReactionChipsRole,   // [{symbol, count, people, accessibleName}]
+        ReplyHeaderRole,     // {sender, line, accessibleName, originalRowId} or null
+        AppCardRole,         // {appName, caption, isPlaceholder, accessibleName} or null
+        EffectNoteRole,      // "Sent with Confetti" or empty
+        VoiceLabelRole,      // "Voice message, 0:12" or empty
+        ServiceMarkRole,     // "SMS", "RCS", "Satellite" where it differs from the conversation's
+        StrayNoticesRole,    // reactions given here to messages not shown
+        AttachmentItemsRole, // content "attachments": [{path, source, label, icon}]
     };
     Q_ENUM(Role)
 
@@ -64,6 +78,8 @@ public:
 
     int textPixelSize() const { return m_textFont.pixelSize(); }
     void setTextPixelSize(int pixels);
+    const QString &conversationService() const { return m_conversationService; }
+    void setConversationService(const QString &service);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -71,6 +87,7 @@ public:
 
 signals:
     void textPixelSizeChanged();
+    void conversationServiceChanged();
 
 private:
     bool startsDay(qsizetype row) const;
@@ -84,6 +101,7 @@ private:
     std::optional<qint64> m_focusRowId;
     std::optional<QString> m_highlightQuery;
     QFont m_textFont;
+    QString m_conversationService;
     // Unwrapped widths of unmarked texts by row id: measuring lays the text out once,
     // so a bubble made again while flicking back does not pay for it again.
     mutable QHash<qint64, qreal> m_textWidths;

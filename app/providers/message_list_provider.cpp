@@ -158,6 +158,13 @@ QFuture<void> MessageListProvider::openAt(const QString &handleId, qint64 messag
     return open({handleId, idOf(chatId), isGroup, participantHandles}, messageRowId, highlight);
 }
 
+QFuture<void> MessageListProvider::openOriginal(qint64 messageRowId)
+{
+    if (!m_conversation)
+        return QtFuture::makeReadyFuture();
+    return open(*m_conversation, messageRowId, std::nullopt);
+}
+
 QFuture<void> MessageListProvider::open(const OpenConversation &conversation, qint64 messageRowId,
                                         const std::optional<QString> &highlightQuery, bool focus)
 {

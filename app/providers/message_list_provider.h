@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE QFuture<void> openAt(const QString &handleId, qint64 messageRowId, const QVariant &chatId,
                                      bool isGroup, const QStringList &participantHandles,
                                      const QVariant &highlightQuery = {});
+    // The message a reply answers, in the open conversation, focused like a search hit.
+    Q_INVOKABLE QFuture<void> openOriginal(qint64 messageRowId);
     // While a page of the same kind loads, these wait for it instead of loading another;
     // while the window is being replaced they do nothing.
     Q_INVOKABLE QFuture<void> loadMore();

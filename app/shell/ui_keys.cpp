@@ -46,6 +46,16 @@ QString UiKeys::messageBubble(qint64 rowid)
     return QString(messageBubblePrefix) + QString::number(rowid);
 }
 
+QString UiKeys::bubbleReaction(const QString &symbol)
+{
+    return QString(bubbleReactionPrefix) + symbol;
+}
+
+QString UiKeys::bubbleAttachment(int index)
+{
+    return QString(bubbleAttachmentPrefix) + QString::number(index);
+}
+
 QString UiKeys::dateRangePreset(const QString &presetName)
 {
     return QString(dateRangePresetPrefix) + presetName;

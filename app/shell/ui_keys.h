@@ -131,6 +131,15 @@
     X(bubbleTime, "bubble-time") \
     X(bubbleEdited, "bubble-edited") \
     X(bubbleUnsent, "bubble-unsent") \
+    X(bubbleNotice, "bubble-notice") \
+    X(bubbleReactions, "bubble-reactions") \
+    X(bubbleReplyHeader, "bubble-reply-header") \
+    X(bubbleAppCard, "bubble-app-card") \
+    X(bubbleEffect, "bubble-effect") \
+    X(bubbleVoice, "bubble-voice") \
+    X(bubbleService, "bubble-service") \
+    X(bubbleStrayReaction, "bubble-stray-reaction") \
+    X(bubblePictureGrid, "bubble-picture-grid") \
     X(textMenuCopy, "text-menu-copy") \
     X(textMenuSelectAll, "text-menu-select-all") \
     X(textMenuReply, "text-menu-reply") \
@@ -162,6 +171,8 @@
     X(searchFilterToken, "search-filter-token:") \
     X(searchFilterRemove, "search-filter-remove:") \
     X(messageBubble, "message-bubble:") \
+    X(bubbleReaction, "bubble-reaction:") \
+    X(bubbleAttachment, "bubble-attachment:") \
     X(dateRangePreset, "date-range-preset:") \
     X(dateRangeDay, "date-range-day:") \
     X(menuRecentExport, "menu-recent-export:") \
@@ -177,6 +188,8 @@ QString searchPersonPicker(const QString &conversationKey);
 QString searchFilterToken(const QString &filterIdentity);
 QString searchFilterRemove(const QString &filterIdentity);
 QString messageBubble(qint64 rowid);
+QString bubbleReaction(const QString &symbol); // a reaction chip on a bubble, by its emoji
+QString bubbleAttachment(int index);           // one of a bubble's several attachments, from 0
 QString dateRangePreset(const QString &presetName); // "all-time", "this-year", "last-12-months"
 QString dateRangeDay(const QDate &day);             // "date-range-day:2024-03-05"
 QString menuRecentExport(const QString &path);      // an entry of File › Open Recent

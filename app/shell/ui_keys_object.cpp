@@ -53,6 +53,16 @@ QString UiKeysObject::messageBubble(qint64 rowid) const
     return UiKeys::messageBubble(rowid);
 }
 
+QString UiKeysObject::bubbleReaction(const QString &symbol) const
+{
+    return UiKeys::bubbleReaction(symbol);
+}
+
+QString UiKeysObject::bubbleAttachment(int index) const
+{
+    return UiKeys::bubbleAttachment(index);
+}
+
 QString UiKeysObject::dateRangePreset(const QString &presetName) const
 {
     return UiKeys::dateRangePreset(presetName);

@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE QString searchFilterToken(const QString &filterIdentity) const;
     Q_INVOKABLE QString searchFilterRemove(const QString &filterIdentity) const;
     Q_INVOKABLE QString messageBubble(qint64 rowid) const;
+    Q_INVOKABLE QString bubbleReaction(const QString &symbol) const;
+    Q_INVOKABLE QString bubbleAttachment(int index) const;
     Q_INVOKABLE QString dateRangePreset(const QString &presetName) const;
     Q_INVOKABLE QString dateRangeDay(const QDate &day) const;
     Q_INVOKABLE QString menuRecentExport(const QString &path) const;

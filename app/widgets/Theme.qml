@@ -145,6 +145,8 @@ QtObject {
     readonly property int pictureMaxHeight: 200
     readonly property int pictureRadius: 8
     readonly property int pictureLoadingHeight: 100
+    readonly property int pictureGridCell: 140
+    readonly property color serviceMark: otherServiceBadge
     readonly property int pictureLoadingMinWidth: 160
     readonly property color pictureLoadingBox: dark ? "#2c2c2e" : "#e5e5ea"
     readonly property color noticeBox: dark ? "#2c2c2e" : "#323236"

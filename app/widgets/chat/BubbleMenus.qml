@@ -8,6 +8,7 @@ import Larkvault
 // run nothing once the bubble has gone.
 Item {
     id: menus
+    // The attachment whose menu is open: a bubble may hold several.
     property string attachmentPath
     property TextEdit textItem: null
     property Menu openMenu: null
@@ -26,8 +27,9 @@ Item {
     function popupText(item, x, y) {
         popup(textMenu, item, x, y)
     }
-    function popupAttachment(item, x, y) {
-        if (menus.attachmentPath !== "")
+    function popupAttachment(item, x, y, path) {
+        menus.attachmentPath = path
+        if (path !== "")
             popup(attachmentMenu, item, x, y)
     }
     function popup(component, item, x, y) {

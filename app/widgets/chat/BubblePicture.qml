@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Larkvault
 
 // A picture attachment, decoded off the UI thread: a box with a ring while it loads, the
-// picture at most 200 px high, or the file row when it is missing or cannot be decoded.
+// picture at most 200 px high (or a square tile of cellSize, cropped, in a grid), or the
+// file row when it is missing or cannot be decoded.
 Item {
     id: picture
     required property string source
@@ -12,14 +13,15 @@ Item {
     required property string iconName
     required property bool isSent
     required property color frameColor
+    property real cellSize: 0
 
     readonly property bool failed: image.status === Image.Error || image.status === Image.Null
     readonly property bool loading: image.status === Image.Loading
 
     implicitWidth: failed ? fallback.implicitWidth
-                          : loading ? Theme.pictureLoadingMinWidth : image.width
+                          : loading ? (cellSize > 0 ? cellSize : Theme.pictureLoadingMinWidth) : image.width
     implicitHeight: failed ? fallback.implicitHeight
-                           : loading ? Theme.pictureLoadingHeight : image.height
+                           : loading ? (cellSize > 0 ? cellSize : Theme.pictureLoadingHeight) : image.height
 
     Image {
         id: image
@@ -28,12 +30,12 @@ Item {
         readonly property real ratio: implicitWidth / Math.max(implicitHeight, 1)
         objectName: UiKeys.bubblePicture
         visible: status === Image.Ready
-        width: Math.min(picture.maxWidth, naturalHeight * ratio)
-        height: width / Math.max(ratio, 0.0001)
+        width: picture.cellSize > 0 ? picture.cellSize : Math.min(picture.maxWidth, naturalHeight * ratio)
+        height: picture.cellSize > 0 ? picture.cellSize : width / Math.max(ratio, 0.0001)
         source: picture.source
         asynchronous: true
         cache: false // ImageUtils keeps the bytes
-        fillMode: Image.PreserveAspectFit
+        fillMode: picture.cellSize > 0 ? Image.PreserveAspectCrop : Image.PreserveAspectFit
         sourceSize.height: Theme.pictureMaxHeight * 2
     }
     // Rounds the picture's corners with the bubble's own colour.

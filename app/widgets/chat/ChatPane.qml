@@ -152,6 +152,8 @@ Item {
                 messages: pane.messages
                 isGroup: pane.messages.isGroup
                 displayName: pane.displayName
+                service: pane.messages.hasConversation
+                         ? (pane.conversations.conversation(pane.messages.handleId).service ?? "") : ""
             }
         }
     }

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Larkvault
 
-// One message: day heading when it starts a day, sender, the bubble, then its time.
+// One message: day heading when it starts a day, the quoted message it replies to,
+// sender, the bubble with its reactions, then its time and notes, and notices of
+// reactions to messages not shown. A group event is a centred notice without a bubble.
 // What it shows is decided by the model's roles; this only places it.
 ColumnLayout {
     id: row
@@ -24,9 +26,23 @@ ColumnLayout {
     required property string richText
     required property string timeText
     required property real textWidth
+    required property string kind
+    required property string noticeText
+    required property var reactionChips
+    required property var replyHeader
+    required property var appCard
+    required property string effectNote
+    required property string voiceLabel
+    required property string serviceMark
+    required property var strayNotices
+    required property var attachmentItems
     property string displayName
 
+    // The reply header asks for the message it quotes.
+    signal originalRequested(var rowId)
+
     readonly property string path: attachmentPath ? attachmentPath : ""
+    readonly property bool isNotice: kind === "notice"
     readonly property real maxBubbleWidth: width * Theme.bubbleWidthShare
     readonly property real maxContentWidth: maxBubbleWidth - 2 * Theme.bubblePadding
     readonly property int side: isFromMe ? Qt.AlignRight : Qt.AlignLeft
@@ -57,7 +73,38 @@ ColumnLayout {
     }
 
     Label {
+        objectName: UiKeys.bubbleNotice
+        visible: row.isNotice
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: Theme.spacing
+        Layout.bottomMargin: Theme.spacing
+        Layout.maximumWidth: row.width - 2 * Theme.spacingLarge
+        text: row.noticeText
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: Theme.mutedText
+        font.pixelSize: 11
+        font.weight: Font.Medium
+    }
+
+    Loader {
+        active: row.replyHeader !== null && row.replyHeader !== undefined && !row.isNotice
+        visible: active
+        Layout.alignment: row.side
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        Layout.maximumWidth: row.maxBubbleWidth
+        sourceComponent: BubbleReplyHeader {
+            reply: row.replyHeader
+            maxWidth: row.maxBubbleWidth
+            onOpenRequested: rowId => row.originalRequested(rowId)
+        }
+    }
+
+    Label {
         objectName: UiKeys.bubbleSender
+        visible: !row.isNotice
         Layout.alignment: row.side
         Layout.leftMargin: Theme.spacingLarge
         Layout.rightMargin: Theme.spacingLarge
@@ -71,6 +118,7 @@ ColumnLayout {
     Item {
         id: box
         objectName: UiKeys.bubbleBox
+        visible: !row.isNotice
         Layout.alignment: row.side
         Layout.leftMargin: Theme.spacingLarge
         Layout.rightMargin: Theme.spacingLarge
@@ -127,28 +175,35 @@ ColumnLayout {
             }
 
             Loader {
+                active: !row.isUnsent && row.kind === "app"
+                visible: active
+                Layout.fillWidth: true
+                Layout.maximumWidth: row.maxContentWidth
+                sourceComponent: BubbleAppCard {
+                    app: row.appCard
+                    isSent: row.isFromMe
+                }
+            }
+
+            Loader {
                 id: attachment
                 active: !row.isUnsent && row.content !== ""
                 visible: active
                 Layout.maximumWidth: row.maxContentWidth
                 sourceComponent: row.content === "picture" ? pictureView
-                               : row.content === "link" ? linkView : fileView
+                               : row.content === "link" ? linkView
+                               : row.content === "voice" ? voiceView
+                               : row.content === "attachments" ? attachmentsView : fileView
 
-                // The attachment gesture layer: only for a message with a file.
-                MouseArea {
+                // The attachment gesture layer: only for a message with one file; several
+                // take their clicks each.
+                AttachmentGesture {
                     id: attachmentGesture
                     anchors.fill: parent
-                    enabled: row.path !== ""
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: mouse => {
-                        if (mouse.button === Qt.RightButton)
-                            menus.popupAttachment(attachmentGesture, mouse.x, mouse.y)
-                        else if (row.content === "picture")
-                            AttachmentActions.preview(row.path)
-                        else
-                            AttachmentActions.open(row.path)
-                    }
+                    enabled: row.path !== "" && row.content !== "attachments"
+                    path: row.path
+                    isPicture: row.content === "picture"
+                    onMenuRequested: (x, y) => menus.popupAttachment(attachmentGesture, x, y, row.path)
                 }
             }
 
@@ -194,12 +249,22 @@ ColumnLayout {
 
         BubbleMenus {
             id: menus
-            attachmentPath: row.path
             textItem: messageText
         }
     }
 
+    // On the bubble's lower edge, as reactions are placed on a message.
+    BubbleReactions {
+        visible: !row.isNotice && row.reactionChips.length > 0
+        chips: row.reactionChips
+        Layout.alignment: row.side
+        Layout.topMargin: -Theme.spacing
+        Layout.leftMargin: Theme.spacingLarge + Theme.spacing
+        Layout.rightMargin: Theme.spacingLarge + Theme.spacing
+    }
+
     RowLayout {
+        visible: !row.isNotice
         Layout.alignment: row.side
         Layout.leftMargin: Theme.spacingLarge
         Layout.rightMargin: Theme.spacingLarge
@@ -215,6 +280,39 @@ ColumnLayout {
             visible: row.isEdited && !row.isUnsent
             text: "(edited)"
             color: Theme.editedText
+            font.italic: true
+            font.pixelSize: Theme.fontSmall
+        }
+        Label {
+            objectName: UiKeys.bubbleService
+            visible: text !== ""
+            text: row.serviceMark
+            color: Theme.serviceMark
+            font.pixelSize: Theme.fontSmall
+            font.bold: true
+        }
+        Label {
+            objectName: UiKeys.bubbleEffect
+            visible: text !== ""
+            text: row.effectNote
+            color: Theme.mutedText
+            font.italic: true
+            font.pixelSize: Theme.fontSmall
+        }
+    }
+
+    Repeater {
+        model: row.strayNotices
+        delegate: Label {
+            required property string modelData
+            objectName: UiKeys.bubbleStrayReaction
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: row.width - 2 * Theme.spacingLarge
+            text: modelData
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Theme.mutedText
             font.italic: true
             font.pixelSize: Theme.fontSmall
         }
@@ -236,6 +334,24 @@ ColumnLayout {
         BubbleLink {
             url: row.sharedLinkUrl
             isSent: row.isFromMe
+        }
+    }
+    Component {
+        id: voiceView
+        BubbleVoice {
+            label: row.voiceLabel
+            isSent: row.isFromMe
+            onPlayRequested: AttachmentActions.open(row.path)
+        }
+    }
+    Component {
+        id: attachmentsView
+        BubbleAttachments {
+            items: row.attachmentItems
+            maxWidth: row.maxContentWidth
+            isSent: row.isFromMe
+            frameColor: row.fill
+            onMenuRequested: (item, x, y, path) => menus.popupAttachment(item, x, y, path)
         }
     }
     Component {

@@ -11,6 +11,8 @@ ListView {
     required property MessageListProvider messages
     property bool isGroup: false
     property string displayName
+    // The conversation's service: messages sent over another one are marked.
+    property string service
 
     // The top of the centre section, in content coordinates: where the row the list was
     // placed at begins.
@@ -31,7 +33,12 @@ ListView {
         if (row > 0) {
             positionViewAtIndex(row, ListView.Beginning)
             const target = itemAtIndex(row)
-            contentY = Math.max(contentY - height * centreLine, originY - topMargin)
+            // From the row itself: near the far end the view stops at its boundary, above
+            // the row, and moving up from there would take the row out of sight.
+            const top = originY - topMargin
+            const bottom = Math.max(originY + contentHeight + bottomMargin - height, top)
+            const wanted = (target ? target.y : contentY) - height * centreLine
+            contentY = Math.min(Math.max(wanted, top), bottom)
             centreY = target ? target.y : originY
         } else {
             centreY = originY
@@ -103,9 +110,16 @@ ListView {
         value: Theme.bubbleFont
     }
 
+    Binding {
+        target: list.messages.model
+        property: "conversationService"
+        value: list.service
+    }
+
     delegate: MessageBubble {
         width: ListView.view.width
         displayName: list.displayName
+        onOriginalRequested: rowId => list.messages.openOriginal(rowId)
     }
 
     footer: Item {

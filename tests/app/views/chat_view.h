@@ -31,6 +31,14 @@ protected:
         ASSERT_TRUE(eventually([this] { return !state->conversations()->isLoading(); }));
     }
 
+    // A frame of the window, for looking at the screen by hand.
+    void saveFrameIfAsked(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("LVT_VIEW_TEST_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            root.view.grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     MessageListProvider *messages() { return state->messages(); }
     bool settled()
     {
@@ -50,6 +58,14 @@ protected:
 
     QQuickItem *list() { return root.item(UiKeys::messageList); }
     QQuickItem *bubble(qint64 rowId) { return root.item(UiKeys::messageBubble(rowId)); }
+    QQuickItem *inBubble(qint64 rowId, const QString &key) { return root.find(bubble(rowId), key); }
+    // The list scrolled so that the message's bubble is in sight.
+    void bringIntoView(qint64 rowId)
+    {
+        QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, messages()->model()->rowFor(rowId)),
+                                  Q_ARG(int, 1 /* ListView.Center */));
+        ASSERT_TRUE(eventually([&] { return onScreen(rowId); })) << rowId;
+    }
     double sceneY(QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); }
     // Wholly or partly inside the list's viewport.
     bool onScreen(qint64 rowId)

@@ -8,25 +8,13 @@
 #include "services/platform/shell.h"
 #include "shell/ui_keys.h"
 #include "support/chat_db_fixture.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
 
 namespace {
-
-QByteArray png(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class MessageBubbleTest : public ::testing::Test {
 protected:
@@ -56,7 +44,7 @@ protected:
         };
         text = add(MessageSpec().text("Lunch at noon? https://example.com/menu"));
         picture = add(MessageSpec(), AttachmentSpec{.fileName = "beach d\u00eda #1.png", .mimeType = "image/png",
-                                                    .contents = png(QSize(300, 200))});
+                                                    .contents = pngBytes(QSize(300, 200), Qt::darkCyan)});
         brokenPicture = add(MessageSpec(), AttachmentSpec{.fileName = "torn.jpg", .mimeType = "image/jpeg",
                                                           .contents = QByteArray("not a picture")});
         missingPicture = add(MessageSpec(), AttachmentSpec{.fileName = "IMG_0001.HEIC", .mimeType = "image/heic",

@@ -7,26 +7,14 @@
 #include "services/library/database_service.h"
 #include "services/platform/attachment_file.h"
 #include "services/platform/image_utils.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 
 using LibraryTest::attachment;
 using LibraryTest::resultOf;
 
 namespace {
-
-QByteArray png(Qt::GlobalColor colour)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class AttachmentFolderTest : public IndexFixture {
 protected:
@@ -85,7 +73,7 @@ TEST_F(AttachmentFolderTest, FilesOutsideTheFolderDevicesAndHugeFilesAreNeverRea
 
     const qint64 good = library.addMessage(MessageSpec().textOnly("good").from(ann).at(LibraryTest::at(1000)));
     const AddedAttachment goodPicture = library.addAttachment(
-        good, attachment(QStringLiteral("good.png"), QStringLiteral("image/png"), png(Qt::blue)));
+        good, attachment(QStringLiteral("good.png"), QStringLiteral("image/png"), pngBytes(QSize(4, 4), Qt::blue)));
     withStoredName(QStringLiteral("~/Library/Messages/Attachments/../../../outside/secret.png"),
                    QStringLiteral("secret.png"));
     for (const char *name : {"link.png", "passwd.jpg", "zero.png", "big.png", "ab/cd/secret.png"})
