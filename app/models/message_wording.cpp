@@ -140,12 +140,11 @@ QString reactionsList(const QList<MessageReaction> &reactions)
     return entries.join(QStringLiteral(", "));
 }
 
-QString attachmentEntry(const MessageAttachment &attachment)
+QString attachmentEntry(const std::optional<QString> &mimeType, const std::optional<QString> &name)
 {
-    const QString type = attachment.mimeType.value_or(QString());
-    const auto labelled = [&attachment](const char *kind, const char *nameless) {
-        return attachment.name.isEmpty() ? QString::fromLatin1(nameless)
-                                         : QLatin1String(kind) + QStringLiteral(": ") + attachment.name;
+    const QString type = mimeType.value_or(QString());
+    const auto labelled = [&name](const char *kind, const char *nameless) {
+        return name ? QLatin1String(kind) + QStringLiteral(": ") + *name : QString::fromLatin1(nameless);
     };
     if (type.startsWith(QLatin1String("image/")))
         return labelled("Image", "Image");
@@ -154,6 +153,12 @@ QString attachmentEntry(const MessageAttachment &attachment)
     if (type.startsWith(QLatin1String("audio/")))
         return labelled("Audio", "Audio");
     return labelled("File", "Attachment");
+}
+
+QString attachmentEntry(const MessageAttachment &attachment)
+{
+    return attachmentEntry(attachment.mimeType,
+                           attachment.name.isEmpty() ? std::nullopt : std::optional<QString>(attachment.name));
 }
 
 QString reactionsLine(const QList<MessageReaction> &reactions)

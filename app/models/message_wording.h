@@ -34,6 +34,8 @@ QString reactionsList(const QList<MessageReaction> &reactions);
 // One attachment as a message's description lists it: "Image: a.jpg", "File: report.pdf";
 // by its kind alone ("Image", "Attachment") when it has no name.
 QString attachmentEntry(const MessageAttachment &attachment);
+// The same from a stored type and name; a name that is absent is not named.
+QString attachmentEntry(const std::optional<QString> &mimeType, const std::optional<QString> &name);
 
 // "Reactions: ❤️ Mom, 😂 Me", the export's line under a message.
 QString reactionsLine(const QList<MessageReaction> &reactions);

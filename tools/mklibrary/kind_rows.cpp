@@ -128,11 +128,12 @@ void KindRows::noteStanding(const PlannedMessage &plan, const chatdb::MessageRow
         (sample_ && standing_.size() >= kSampled && !standing_.contains(target->rowid)))
         return;
     const CastConversation &conversation = castConversations().at(plan.conversation);
-    // The latest state per sender and part counts; stickers placed on a message add up.
+    // The latest state per sender and part counts, a vote apart from a reaction; stickers
+    // placed on a message add up.
     const QString key = QStringLiteral("%1 %2 %3")
                             .arg(plan.sender)
                             .arg(*row.associatedMessageGuid)
-                            .arg(plan.role == MessageRole::Sticker ? rowid : 0);
+                            .arg(plan.role == MessageRole::Sticker ? rowid : plan.role == MessageRole::PollVote ? -1 : 0);
     QList<QPair<QString, QString>> &reactions = standing_[target->rowid];
     reactions.removeIf([&key](const QPair<QString, QString> &each) { return each.first == key; });
     if (plan.roleIndex < 3000 || plan.roleIndex >= 4000)
@@ -154,7 +155,8 @@ void KindRows::note(const PlannedMessage &plan, qsizetype index, const chatdb::M
         const QString symbol =
             wording::reactionSymbol(plan.roleIndex, row.associatedMessageEmoji.value_or(QString()));
         const QString stray =
-            row.text && plan.role != MessageRole::Sticker ? sender + QStringLiteral(": ") + *row.text
+            row.text && plan.role != MessageRole::Sticker
+                ? sender + QStringLiteral(" reacted to a message not shown: ") + *row.text
             : symbol == u"Vote" ? sender + QStringLiteral(" voted in a poll that is not shown")
             : symbol == u"Sticker"
                 ? sender + QStringLiteral(" placed a sticker on a message not shown")

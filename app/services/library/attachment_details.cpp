@@ -1,5 +1,6 @@
 #include "services/library/attachment_details.h"
 
+#include "models/message_wording.h"
 #include "services/library/attachment_supply.h"
 #include "services/library/sql_values.h"
 
@@ -20,21 +21,6 @@ namespace {
 // either from the home folder or by the full path.
 const QString kLibraryPrefixes[] = {QStringLiteral("~/Library/Messages/"), QStringLiteral("~/Library/SMS/"),
                                     QStringLiteral("/var/mobile/Library/SMS/")};
-
-QString entryFor(const std::optional<QString> &mimeType, const std::optional<QString> &name)
-{
-    const QString type = mimeType.value_or(QString());
-    const auto labelled = [&name](const char *kind, const char *nameless) {
-        return name ? QLatin1String(kind) + QStringLiteral(": ") + *name : QString::fromLatin1(nameless);
-    };
-    if (type.startsWith(QLatin1String("image/")))
-        return labelled("Image", "Image");
-    if (type.startsWith(QLatin1String("video/")))
-        return labelled("Video", "Video");
-    if (type.startsWith(QLatin1String("audio/")))
-        return labelled("Audio", "Audio");
-    return labelled("File", "Attachment");
-}
 
 } // namespace
 
@@ -197,7 +183,7 @@ AttachmentDetails AttachmentDetailsReader::read(qint64 messageRowId)
         }
         if (!details.path)
             details.path = attachment.path;
-        entries.append(entryFor(mimeType, name));
+        entries.append(MessageWording::attachmentEntry(mimeType, name));
         details.attachments.append(std::move(attachment));
     }
     if (!entries.isEmpty())

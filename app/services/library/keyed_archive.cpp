@@ -91,16 +91,48 @@ std::optional<KeyedArchive> KeyedArchive::fromBytes(const QByteArray &bytes)
     return xml ? fromXml(*xml) : std::nullopt;
 }
 
+namespace {
+
+QList<pugi::xml_node> elementsOf(pugi::xml_node array)
+{
+    QList<pugi::xml_node> elements;
+    for (pugi::xml_node element = array.first_child(); element; element = element.next_sibling()) {
+        if (element.type() == pugi::node_element)
+            elements.append(element);
+    }
+    return elements;
+}
+
+std::optional<QString> valueText(const QList<pugi::xml_node> &table, pugi::xml_node value)
+{
+    return named(value, "string") ? XmlWalk::innerText(value).trimmed() : textAt(table, indexOf(value), 0);
+}
+
+// The value under the key in an object: a key of its own, or an archived dictionary's
+// entry (NS.keys and NS.objects, references in the same order).
+std::optional<QString> entryOf(const QList<pugi::xml_node> &table, pugi::xml_node object, const QString &key)
+{
+    if (const pugi::xml_node value = XmlWalk::valueForKey(object, key, KeyText::Trimmed))
+        return valueText(table, value);
+    const QList<pugi::xml_node> keys =
+        elementsOf(XmlWalk::valueForKey(object, QStringLiteral("NS.keys"), KeyText::Trimmed));
+    const QList<pugi::xml_node> values =
+        elementsOf(XmlWalk::valueForKey(object, QStringLiteral("NS.objects"), KeyText::Trimmed));
+    for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
+        if (valueText(table, keys.at(i)) == key)
+            return valueText(table, values.at(i));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> KeyedArchive::text(const QString &key, const Accept &accept) const
 {
     for (const pugi::xml_node object : table_) {
         if (!named(object, "dict"))
             continue;
-        const pugi::xml_node value = XmlWalk::valueForKey(object, key, KeyText::Trimmed);
-        if (!value)
-            continue;
-        const std::optional<QString> text =
-            named(value, "string") ? XmlWalk::innerText(value).trimmed() : textAt(table_, indexOf(value), 0);
+        const std::optional<QString> text = entryOf(table_, object, key);
         if (text && (!accept || accept(*text)))
             return text;
     }

@@ -72,9 +72,13 @@ Message MessageRowReader::decode(const SQLite::Statement &row)
         if (const auto summary = optionalBytes(row.getColumn(8)))
             message.editHistory = EditHistoryParser::parse(*summary);
     }
+    decodeKind(row, message);
     if (const auto sender = members_.constFind(message.handleRowId); sender != members_.cend())
         message.senderName = *sender;
-    decodeKind(row, message);
+    else if (!message.isFromMe && message.handleRowId != 0 && (!members_.isEmpty() || message.kind == MessageKind::GroupEvent))
+        // Someone who has since left the group is no longer among its members; and an
+        // event names who made it wherever it is shown.
+        message.senderName = handles_.of(message.handleRowId);
     return message;
 }
 

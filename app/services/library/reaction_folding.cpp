@@ -26,9 +26,11 @@ constexpr qsizetype kKeysPerStatement = 500;
 constexpr const char *kRowColumns = "ROWID, date, is_from_me, handle_id, associated_message_guid, "
                                     "associated_message_type, associated_message_emoji, text";
 
+// One reaction per person on each part, and one vote per person in a poll: a later one
+// replaces the earlier.
 bool isPerPersonState(int type)
 {
-    return (type >= 2000 && type <= 2007) || (type >= 3000 && type <= 3007);
+    return (type >= 2000 && type <= 2007) || (type >= 3000 && type <= 3007) || type == 4000;
 }
 
 // "p:N/GUID" (N the part) or "bp:GUID" (a balloon): the guid and the part.
@@ -136,20 +138,17 @@ QList<ReactionFolding::Row> ReactionFolding::standing(QList<Row> rows)
         if (!isPerPersonState(row.type))
             continue;
         // One state per sender, message and part.
-        const QString person = row.target + QLatin1Char('/') + QString::number(row.part) + QLatin1Char('/') +
+        const QString person = row.target + QLatin1Char('/') + QString::number(row.part) +
+                               (row.type == 4000 ? QStringLiteral("/vote/") : QStringLiteral("/")) +
                                (row.isFromMe ? QStringLiteral("me") : QString::number(row.handleId));
-        const auto earlier = latest.constFind(person);
-        const bool removal = row.type >= 3000;
-        if (removal) {
+        // The latest row is the state: a removal leaves none.
+        if (const auto earlier = latest.constFind(person); earlier != latest.cend())
+            stands[*earlier] = false;
+        if (row.type >= 3000 && row.type <= 3007) {
             stands[i] = false;
-            if (earlier != latest.cend() && rows.at(*earlier).type == row.type - 1000) {
-                stands[*earlier] = false;
-                latest.remove(person);
-            }
+            latest.remove(person);
             continue;
         }
-        if (earlier != latest.cend())
-            stands[*earlier] = false;
         latest.insert(person, i);
     }
     QList<Row> kept;

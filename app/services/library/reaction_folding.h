@@ -11,8 +11,8 @@
 #include <optional>
 
 // Puts reactions, stickers and votes onto the messages they name. Only the latest state
-// of each sender on each part of a message counts: a removal (3000–3007) cancels the
-// reaction it matches, and a later reaction replaces an earlier one.
+// of each sender on each part of a message counts: a later reaction replaces an earlier
+// one, a removal (3000–3007) leaves none; a vote is a state of its own.
 class ReactionFolding {
 public:
     ReactionFolding(SQLite::Database &db, std::optional<QString> messagesFolder);

@@ -143,7 +143,7 @@ QList<Case> cases()
         {"RCS, however it is spelt", rcs, M::ServiceMarkRole, "RCS"},
         {"iMessage is never marked", plain, M::ServiceMarkRole, ""},
         {"a reaction to a message not shown", stray, M::StrayNoticesRole,
-         QStringList{"Mom: Loved \u201Cold news\u201D"}},
+         QStringList{"Mom reacted to a message not shown: Loved \u201Cold news\u201D"}},
         {"several attachments", several, M::ContentRole, "attachments"},
         {"each in order, pictures with a source", several, M::AttachmentItemsRole,
          QVariantList{

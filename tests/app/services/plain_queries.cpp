@@ -4,6 +4,7 @@
 #include "models/conversation_key.h"
 #include "models/message_text.h"
 #include "models/search_query.h"
+#include "services/library/app_cards.h"
 #include "services/library/attributed_body_parser.h"
 #include "services/library/attachment_details.h"
 
@@ -171,6 +172,9 @@ QList<qint64> messageIds(SQLite::Database &db, const ConversationRange &range, b
         dates += QStringLiteral(" AND %1 <= ?").arg(instant);
         dateValues.append(AppleTimestamp::rangeEndNanoseconds(*range.end));
     }
+    // Reactions, stickers and votes are shown on the messages they name.
+    dates += QStringLiteral(" AND NOT (COALESCE(m.associated_message_guid, '') != '' AND "
+                            "COALESCE(m.associated_message_type, 0) != 0)");
     const QString direction = newestFirst ? QStringLiteral("DESC") : QStringLiteral("ASC");
     QString sql;
     QList<qint64> values;
@@ -273,11 +277,13 @@ QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearc
             "SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody, m.date_edited, "
             "COALESCE(h.id, '') AS handle_id, COALESCE(h.service, '') AS handle_service, "
             "COALESCE(c.chat_identifier, '') AS chat_identifier, c.display_name AS chat_display_name, "
-            "MIN(cmj.chat_id) AS lowest_chat_id FROM message m LEFT JOIN handle h ON m.handle_id = "
-            "h.ROWID LEFT JOIN chat_message_join cmj ON cmj.message_id = m.ROWID LEFT JOIN chat c ON "
-            "c.ROWID = cmj.chat_id WHERE (m.date_retracted IS NULL OR m.date_retracted = 0)%1 AND (%2 OR "
-            "((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL)) GROUP BY m.ROWID ORDER BY "
-            "m.date DESC, m.ROWID DESC")
+            "MIN(cmj.chat_id) AS lowest_chat_id, m.balloon_bundle_id, m.payload_data FROM message m LEFT JOIN "
+            "handle h ON m.handle_id = h.ROWID LEFT JOIN chat_message_join cmj ON cmj.message_id = m.ROWID "
+            "LEFT JOIN chat c ON c.ROWID = cmj.chat_id WHERE (m.date_retracted IS NULL OR m.date_retracted = "
+            "0)%1 AND NOT (COALESCE(m.associated_message_guid, '') != '' AND COALESCE(m.associated_message_type, "
+            "0) != 0) AND (%2 OR ((m.text IS NULL OR m.text = '') AND m.attributedBody IS NOT NULL) OR "
+            "COALESCE(m.balloon_bundle_id, '') NOT IN ('', 'com.apple.messages.URLBalloonProvider')) GROUP BY "
+            "m.ROWID ORDER BY m.date DESC, m.ROWID DESC")
             .arg(condition, likes.join(QStringLiteral(" AND ")));
     SQLite::Statement statement(db, sql.toStdString());
     for (qsizetype i = 0; i < needles.size(); ++i) {
@@ -291,7 +297,23 @@ QList<Hit> search(SQLite::Database &db, const QString &query, const LibrarySearc
     QList<Hit> hits;
     while (hits.size() < 200 && statement.executeStep()) {
         std::optional<QString> text = optionalText(statement.getColumn(3));
-        if (!text || text->isEmpty()) {
+        if (const std::optional<QString> bundle = optionalText(statement.getColumn(11));
+            AppCards::isAppMessage(bundle)) {
+            // An app message is found by its caption alone.
+            const SQLite::Column payload = statement.getColumn(12);
+            const QString caption =
+                AppCards::read(*bundle, payload.isNull() ? std::nullopt
+                                                         : std::optional<QByteArray>(QByteArray(
+                                                               static_cast<const char *>(payload.getBlob()),
+                                                               payload.getBytes())))
+                    .caption;
+            bool all = !caption.isEmpty();
+            for (const QString &needle : needles)
+                all = all && caption.toLower().contains(needle);
+            if (!all)
+                continue;
+            text = caption;
+        } else if (!text || text->isEmpty()) {
             const SQLite::Column body = statement.getColumn(4);
             if (body.isNull())
                 continue;
