@@ -83,9 +83,29 @@ struct MessageKey {
     std::optional<LibrarySql::Value> date{};
 };
 
+// Whether the message is of the selection's conversation and range.
+bool holds(SQLite::Database &db, const MessageSelection &selection, qint64 rowid)
+{
+    SQLite::Statement statement(db, selection.holds);
+    LibrarySql::bindAll(statement, LibrarySql::Values{rowid} + selection.holdsValues);
+    return statement.executeStep();
+}
+
 // The message's key, when it is in the selection.
 std::optional<MessageKey> keyOf(SQLite::Database &db, const MessageSelection &selection, qint64 rowid)
 {
+    // Sought by its date as well, each scan finds it at once: the join carries its
+    // message's date. Only a join row dated otherwise needs the scans searched for it.
+    const MessageSelection::Narrowing dated{
+        [&selection](const std::string &rid, const std::string &date) {
+            return rid + " = ? AND " + date + " = (SELECT " + selection.orderDate("date") +
+                   " FROM message WHERE ROWID = ?)";
+        },
+        {rowid, rowid}};
+    SQLite::Statement seek(db, selection.sql(dated) + " LIMIT 1");
+    LibrarySql::bindAll(seek, selection.values(dated));
+    if (seek.executeStep())
+        return MessageKey{rowid, LibrarySql::storedValue(seek.getColumn(1))};
     const MessageSelection::Narrowing same{
         [](const std::string &rid, const std::string &) { return rid + " = ?"; }, {rowid}};
     SQLite::Statement statement(db, selection.sql(same) + " LIMIT 1");
@@ -180,6 +200,14 @@ QList<qint64> pageIds(SQLite::Database &db, const MessageSelection &selection, c
     return orderedIds(db, selection, {}, newestFirst, window.limit, window.offset);
 }
 
+// Whether the message has a picture among its attachments: 1 or 0.
+std::string hasPicture(const std::string &message)
+{
+    return "EXISTS (SELECT 1 FROM message_attachment_join maj JOIN attachment a ON a.ROWID = maj.attachment_id "
+           "WHERE maj.message_id = " +
+           message + " AND COALESCE(a.mime_type, '') LIKE 'image/%')";
+}
+
 // The shown rows of the narrowed selection, counted; absent when a date is neither a
 // number nor NULL.
 std::optional<qint64> walkedCount(SQLite::Database &db, const MessageSelection &selection,
@@ -268,9 +296,8 @@ QList<Message> page(SQLite::Database &db, const ConversationRange &range, const 
     QList<Message> messages = readRows(db, range, *selection, ids, messagesFolder);
     const auto folded = FoldedRows::of(db);
     const QList<ReactionFolding::Follower> followers = pageFollowers(db, *selection, messages);
-    decorate(db, messages, followers, messagesFolder, [&](qint64 target) {
-        return !folded->of(target) && keyOf(db, *selection, target).has_value();
-    });
+    decorate(db, messages, followers, messagesFolder,
+             [&](qint64 target) { return !folded->of(target) && holds(db, *selection, target); });
     return messages;
 }
 
@@ -358,13 +385,25 @@ MessageTally tally(SQLite::Database &db, const ConversationRange &range)
     const auto selection = MessageSelection::of(db, range);
     if (!selection)
         return {};
+    SQLite::Statement picture(db, "SELECT " + hasPicture("?"));
+    const auto folded = FoldedRows::of(db);
+    MessageTally counted;
+    const bool walked = SelectionWalk::walk(db, *selection, {}, false, [&](qint64 rowid) {
+        if (folded->of(rowid))
+            return SelectionWalk::Next::go;
+        ++counted.allMessages;
+        picture.reset();
+        picture.bind(1, static_cast<int64_t>(rowid));
+        picture.executeStep();
+        counted.imageMessages += picture.getColumn(0).getInt64();
+        return SelectionWalk::Next::go;
+    });
+    if (walked)
+        return counted;
     // Ordered, the scans are merged rather than collected to drop the repeats.
     const MessageSelection::Narrowing shown = withoutFolded({});
-    SQLite::Statement statement(
-        db, "SELECT COUNT(*) AS n, SUM(EXISTS (SELECT 1 FROM message_attachment_join maj "
-            "JOIN attachment a ON a.ROWID = maj.attachment_id WHERE maj.message_id = sel.rid "
-            "AND COALESCE(a.mime_type, '') LIKE 'image/%')) AS img FROM (" +
-                selection->sql(shown) + MessageSelection::orderBy(false) + ") sel");
+    SQLite::Statement statement(db, "SELECT COUNT(*) AS n, SUM(" + hasPicture("sel.rid") + ") AS img FROM (" +
+                                        selection->sql(shown) + MessageSelection::orderBy(false) + ") sel");
     LibrarySql::bindAll(statement, selection->values(shown));
     if (!statement.executeStep())
         return {};

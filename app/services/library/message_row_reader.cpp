@@ -75,9 +75,9 @@ Message MessageRowReader::decode(const SQLite::Statement &row)
     decodeKind(row, message);
     if (const auto sender = members_.constFind(message.handleRowId); sender != members_.cend())
         message.senderName = *sender;
-    else if (!message.isFromMe && message.handleRowId != 0 && (!members_.isEmpty() || message.kind == MessageKind::GroupEvent))
-        // Someone who has since left the group is no longer among its members; and an
-        // event names who made it wherever it is shown.
+    else if (!message.isFromMe && message.handleRowId != 0 && message.kind == MessageKind::GroupEvent)
+        // An event names who made it wherever it is shown, also someone who has since
+        // left the group.
         message.senderName = handles_.of(message.handleRowId);
     return message;
 }

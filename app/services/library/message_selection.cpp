@@ -89,6 +89,7 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
         addChat(db, selection, *range.chatRowId);
         selection.members = "SELECT message_id FROM chat_message_join WHERE chat_id = ?";
         selection.memberValues += LibrarySql::idValues({*range.chatRowId});
+        selection.setHolds({}, {*range.chatRowId});
         selection.ordersByInstant = mixesUnitsOutOfOrder(db, selection);
         return selection;
     }
@@ -109,8 +110,28 @@ std::optional<MessageSelection> MessageSelection::of(SQLite::Database &db, const
                              LibrarySql::placeholders(rows.chatIds.size()) + ")";
         selection.memberValues += LibrarySql::idValues(rows.chatIds);
     }
+    selection.setHolds(rows.handleIds, rows.chatIds);
     selection.ordersByInstant = mixesUnitsOutOfOrder(db, selection);
     return selection;
+}
+
+void MessageSelection::setHolds(const QList<qint64> &handles, const QList<qint64> &chats)
+{
+    std::string member;
+    LibrarySql::Values values;
+    if (!handles.isEmpty()) {
+        member = "m.handle_id IN (" + LibrarySql::placeholders(handles.size()) + ")";
+        values += LibrarySql::idValues(handles);
+    }
+    if (!chats.isEmpty()) {
+        member += std::string(member.empty() ? "" : " OR ") +
+                  "EXISTS (SELECT 1 FROM chat_message_join cmj WHERE cmj.message_id = m.ROWID AND cmj.chat_id IN (" +
+                  LibrarySql::placeholders(chats.size()) + "))";
+        values += LibrarySql::idValues(chats);
+    }
+    holds = "SELECT 1 FROM message m WHERE m.ROWID = ? AND (" + member + ")" + bounds.condition();
+    holdsValues = values;
+    bounds.appendTo(holdsValues);
 }
 
 const char *MessageSelection::orderBy(bool newestFirst)

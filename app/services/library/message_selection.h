@@ -49,10 +49,15 @@ struct MessageSelection {
     // The row ids of the conversation's messages whatever their dates, as a subquery.
     std::string members{};
     LibrarySql::Values memberValues{};
+    // Whether one message is of the conversation and range, as a statement of one row
+    // whose first parameter is its row id: a seek or two, where the scans would be walked.
+    std::string holds{};
+    LibrarySql::Values holdsValues{};
     DateBounds bounds{};
 
     // Absent when a one-to-one key has no handle: that conversation has no messages.
     static std::optional<MessageSelection> of(SQLite::Database &db, const ConversationRange &range);
+    void setHolds(const QList<qint64> &handles, const QList<qint64> &chats);
 
     // The conversation's total order; the row id breaks ties between equal dates.
     static const char *orderBy(bool newestFirst);
