@@ -12,7 +12,7 @@ QList<AttachmentRecord> list(SQLite::Database &db, const std::optional<QString> 
             "a.mime_type FROM attachment a "
             "JOIN message_attachment_join maj ON maj.attachment_id = a.ROWID "
             "JOIN message m ON m.ROWID = maj.message_id "
-            "WHERE a.filename IS NOT NULL AND a.filename != '' "
+            "WHERE a.filename IS NOT NULL AND a.filename != '' AND COALESCE(a.is_sticker, 0) = 0 "
             "AND (m.date_retracted IS NULL OR m.date_retracted = 0) "
             "GROUP BY a.ROWID ORDER BY a.ROWID ASC");
     const AttachmentFolder folder(messagesFolder);

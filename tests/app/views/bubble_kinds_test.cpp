@@ -246,7 +246,7 @@ TEST_F(BubbleKindsTest, CardsNotesAndVoiceMessagesSayWhatTheyAre)
     EXPECT_EQ(inBubble(notes, UiKeys::bubbleService)->property("text").toString(), "SMS");
     QQuickItem *stray = inBubble(notes, UiKeys::bubbleStrayReaction);
     ASSERT_TRUE(stray && stray->isVisible());
-    EXPECT_EQ(stray->property("text").toString(), "Mom: Liked \u201Cold news\u201D");
+    EXPECT_EQ(stray->property("text").toString(), "Mom reacted to a message not shown: Liked \u201Cold news\u201D");
     EXPECT_GT(sceneY(stray), sceneY(inBubble(notes, UiKeys::bubbleBox)));
 
     ASSERT_NO_FATAL_FAILURE(bringIntoView(card));
