@@ -238,21 +238,41 @@ QList<ReactionFolding::Follower> pageFollowers(SQLite::Database &db, const Messa
     const auto folded = FoldedRows::of(db);
     bool shownBefore = false;
     QList<ReactionFolding::Follower> before;
-    SelectionWalk::walk(db, selection, comesBefore(*first, false), true, [&](qint64 rowid) {
-        if (!folded->of(rowid)) {
-            shownBefore = true;
-            return SelectionWalk::Next::stop;
-        }
-        before.append({rowid, 0});
-        return SelectionWalk::Next::go;
-    });
+    const auto walkBefore = [&](const MessageSelection::Narrowing &narrowing) {
+        SelectionWalk::walk(db, selection, narrowing, true, [&](qint64 rowid) {
+            if (!folded->of(rowid)) {
+                shownBefore = true;
+                return SelectionWalk::Next::stop;
+            }
+            before.append({rowid, 0});
+            return SelectionWalk::Next::go;
+        });
+    };
+    // The dated rows before it and those without a date, which come first of all, apart:
+    // one condition over both would keep the scans from seeking.
+    if (first->date) {
+        walkBefore({[](const std::string &rid, const std::string &date) { return "(" + date + ", " + rid + ") < (?, ?)"; },
+                    {*first->date, first->rowid}});
+        if (!shownBefore)
+            walkBefore({[](const std::string &, const std::string &date) { return date + " IS NULL"; }, {}});
+    } else {
+        walkBefore(comesBefore(*first, false));
+    }
     if (!shownBefore)
         followers = before;
     QHash<qint64, qsizetype> indexOf;
     for (qsizetype i = 0; i < messages.size(); ++i)
         indexOf.insert(messages.at(i).rowid, i);
     qsizetype after = 0;
-    SelectionWalk::walk(db, selection, comesBefore(*first, true), false, [&](qint64 rowid) {
+    // A plain bound on the date beside the pair lets each scan seek to it rather than
+    // step from its start.
+    const MessageSelection::Narrowing newer =
+        first->date ? MessageSelection::Narrowing{[](const std::string &rid, const std::string &date) {
+                                                      return date + " >= ? AND (" + date + ", " + rid + ") > (?, ?)";
+                                                  },
+                                                  {*first->date, *first->date, first->rowid}}
+                    : comesBefore(*first, true);
+    SelectionWalk::walk(db, selection, newer, false, [&](qint64 rowid) {
         if (folded->of(rowid)) {
             followers.append({rowid, after});
             return SelectionWalk::Next::go;
