@@ -1,7 +1,7 @@
 #include "message_list_model.h"
 
 #include "providers/attachment_actions.h"
-#include "providers/bubble_annotations.h"
+#include "features/conversation/bubble_annotations.h"
 #include "providers/bubble_roles.h"
 #include "providers/bubble_text.h"
 #include "models/locale_dates.h"

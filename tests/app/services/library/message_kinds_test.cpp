@@ -224,7 +224,7 @@ TEST(MessageKinds, EachRowReadsAsWhatItIs)
         });
     };
     struct Case {
-        MessageSpec spec;
+        MessageSpec row;
         QString expected; // kind and wording
     };
     qint64 second = 100;
@@ -284,7 +284,7 @@ TEST(MessageKinds, EachRowReadsAsWhatItIs)
     };
     QList<qint64> rows;
     for (const Case &each : cases)
-        rows.append(fixture.addMessage(each.spec));
+        rows.append(fixture.addMessage(each.row));
     const qint64 voice = fixture.addMessage(MessageSpec().rawText(QStringLiteral("\uFFFC")).fromMe().inChat(chat).at(next()).with(
         [](chatdb::MessageRow &row) { row.isAudioMessage = true; }));
     fixture.addAttachment(voice, {.fileName = QStringLiteral("Audio Message.caf"),

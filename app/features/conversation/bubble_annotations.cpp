@@ -1,4 +1,4 @@
-#include "providers/bubble_annotations.h"
+#include "features/conversation/bubble_annotations.h"
 
 #include "models/message_wording.h"
 
